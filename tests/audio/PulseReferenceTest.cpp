@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ReferenceTrials.h"
+
+#include <QTest>
+
+using namespace orva;
+
+/// Reaction times checked against recordings made by parec, outside the program, on servers
+/// whose listener repeats every sound a constant time late: with headphones and microphone on one
+/// device clock (the truth exact to the sample), at 44.1 and at 48 kHz, on two devices, and with
+/// a 48 kHz microphone.
+class PulseReferenceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reactionTimesAgreeWithTheRecordings_data();
+    void reactionTimesAgreeWithTheRecordings();
+};
+
+void PulseReferenceTest::reactionTimesAgreeWithTheRecordings_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::newRow("one clock") << int(test::PulseServer::Layout::OneClock);
+    QTest::newRow("one clock at 48 kHz") << int(test::PulseServer::Layout::OneClock48k);
+    QTest::newRow("two devices") << int(test::PulseServer::Layout::TwoDevices);
+    QTest::newRow("48 kHz microphone") << int(test::PulseServer::Layout::Voice48k);
+}
+
+void PulseReferenceTest::reactionTimesAgreeWithTheRecordings()
+{
+    QFETCH(int, layout);
+    const int seconds = qEnvironmentVariableIntValue("ORVA_REFERENCE_SECONDS");
+    const test::ReferenceResult result =
+        test::runReferenceTrials(test::PulseServer::Layout(layout), seconds > 0 ? seconds : 40);
+    if (result.error.contains(QStringLiteral("not installed")))
+        QSKIP(qPrintable(result.error));
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QCOMPARE(result.missed, 0);
+    const std::vector<double> errors = result.errors();
+    QStringList shown;
+    for (double e : errors)
+        shown << QString::number(e, 'f', 2);
+    qInfo().noquote() << "errors of the reaction times (ms):" << shown.join(QLatin1Char(' '));
+    const test::Figures figures = test::figuresOf(errors, result.trialMinutes);
+    qInfo("%d measurements, %d flagged for a glitch; drift %.2f ms/min (the devices' rates make "
+          "%.2f)",
+          int(errors.size()), result.flagged, figures.driftPerMinute,
+          result.expectedDriftPerMinute());
+    // Flagged measurements are known to be off; most are not.
+    QVERIFY(errors.size() >= 2 * size_t(result.flagged));
+    // Every reaction time within 1 ms of the truth, the first of the session included. With two
+    // devices the truth is known up to a constant and the drift their rates make real: what is
+    // left after a straight line must be within 1 ms.
+    const std::vector<double> checked = result.truthKnown ? errors : result.residuals();
+    for (size_t i = 0; i < checked.size(); ++i)
+        QVERIFY2(std::abs(checked[i]) <= 1.0,
+                 qPrintable(QStringLiteral("sound %1: error %2 ms").arg(i).arg(checked[i])));
+    // Each sound's start and answer: the intervals between them as in the recordings. (Over
+    // 1.1 s a device's own rate moves them by a fraction of a millisecond only.)
+    for (double e : result.startIntervalErrors)
+        QVERIFY2(std::abs(e) <= 1.0, qPrintable(QStringLiteral("start interval %1 ms").arg(e)));
+    for (double e : result.answerIntervalErrors)
+        QVERIFY2(std::abs(e) <= 1.0, qPrintable(QStringLiteral("answer interval %1 ms").arg(e)));
+}
+
+QTEST_GUILESS_MAIN(PulseReferenceTest)
+#include "PulseReferenceTest.moc"
