@@ -1,30 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PipeWireServer.h"
-#include "WavBytes.h"
-#include "audio/AudioSession.h"
+#include "ServerLossFixture.h"
 #include "audio/ORVA_Wave.h"
 #include "audio/ORVA_WaveInDevice.h"
 #include "audio/backends/pipewire/PipeWireAudio.h"
-#include "fakes/RecordingMessageBoxes.h"
-#include "support/Clock.h"
 
 #include <QTest>
 
 using namespace orva;
-using orva::test::WavBytes;
+using orva::test::ServerLossFixture;
 
 namespace {
-
-ORVA_Wave tone()
-{
-    ORVA_Wave wave;
-    (void)wave.setFormat(44100, 16);
-    QList<qint16> samples(4410);
-    for (int i = 0; i < samples.size(); ++i)
-        samples[i] = qint16((i % 100) * 200 - 10000);
-    wave.appendBlock(WavBytes::samples16(samples));
-    return wave;
-}
 
 /// Silence for a device started directly.
 class Silence final : public FrameSource
@@ -47,7 +33,7 @@ private:
 /// the nodes the installation names are not there: as with libpulse, the player says so once
 /// with its box, the program goes on without sound, nothing waits for ever, and the devices come
 /// back with their server.
-class PipeWireServerLossTest : public QObject
+class PipeWireServerLossTest : public QObject, public ServerLossFixture
 {
     Q_OBJECT
 
@@ -57,39 +43,16 @@ private slots:
     void serverStoppedAndStartedAgain();
     void namedNodesThatAreNotThere();
     void sinkThatGoesAway();
-
-private:
-    void playIntoAnOutputThatDoesNotOpen(ORVA_Wave &wave);
-
-    SteadyClock m_clock;
-    std::unique_ptr<AudioSession> m_session;
-    test::RecordingMessageBoxes m_boxes;
-    QList<int> m_waits;
 };
 
 void PipeWireServerLossTest::init()
 {
-    m_boxes.boxes.clear();
-    m_waits.clear();
-    m_session = std::make_unique<AudioSession>(m_clock);
-    m_session->setMessageBoxes(&m_boxes);
-    m_session->setRetryWait([this](int ms) { m_waits.append(ms); });
-    AudioSession::setCurrent(m_session.get());
+    startSession();
 }
 
 void PipeWireServerLossTest::cleanup()
 {
-    AudioSession::setCurrent(nullptr);
-    m_session.reset();
-}
-
-void PipeWireServerLossTest::playIntoAnOutputThatDoesNotOpen(ORVA_Wave &wave)
-{
-    wave.play(false, false);
-    QCOMPARE(m_waits, QList<int>(9, 500));
-    QCOMPARE(m_boxes.boxes.size(), 1);
-    QCOMPARE(m_boxes.boxes[0].text, QStringLiteral("Fehler bei Create DirectSoundPuffer 00"));
-    QVERIFY(!wave.playStartUs());
+    endSession();
 }
 
 void PipeWireServerLossTest::serverStoppedAndStartedAgain()

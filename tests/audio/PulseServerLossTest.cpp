@@ -1,37 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PulseServer.h"
-#include "WavBytes.h"
-#include "audio/AudioSession.h"
+#include "ServerLossFixture.h"
 #include "audio/ORVA_Wave.h"
 #include "audio/ORVA_WaveInDevice.h"
 #include "audio/backends/pulse/PulseAudio.h"
-#include "fakes/RecordingMessageBoxes.h"
-#include "support/Clock.h"
 
 #include <QTest>
 
 using namespace orva;
-using orva::test::WavBytes;
-
-namespace {
-
-ORVA_Wave tone()
-{
-    ORVA_Wave wave;
-    (void)wave.setFormat(44100, 16);
-    QList<qint16> samples(4410);
-    for (int i = 0; i < samples.size(); ++i)
-        samples[i] = qint16((i % 100) * 200 - 10000);
-    wave.appendBlock(WavBytes::samples16(samples));
-    return wave;
-}
-
-} // namespace
+using orva::test::ServerLossFixture;
 
 /// A desktop without a sound server, whose server quits while the program runs, or without the
 /// device the installation names: the player says so once with its box, the program goes on
 /// without sound, and nothing waits for ever.
-class PulseServerLossTest : public QObject
+class PulseServerLossTest : public QObject, public ServerLossFixture
 {
     Q_OBJECT
 
@@ -41,42 +23,16 @@ private slots:
     void serverThatQuitsLeavesTheProgramWorking();
     void noServerAtAll();
     void namedDevicesThatAreNotThere();
-
-private:
-    /// `wave` played when the output does not open: every attempt, then the player's box, and
-    /// no sound.
-    void playIntoAnOutputThatDoesNotOpen(ORVA_Wave &wave);
-
-    SteadyClock m_clock;
-    std::unique_ptr<AudioSession> m_session;
-    test::RecordingMessageBoxes m_boxes;
-    QList<int> m_waits;
 };
 
 void PulseServerLossTest::init()
 {
-    m_boxes.boxes.clear();
-    m_waits.clear();
-    m_session = std::make_unique<AudioSession>(m_clock);
-    m_session->setMessageBoxes(&m_boxes);
-    m_session->setRetryWait([this](int ms) { m_waits.append(ms); });
-    AudioSession::setCurrent(m_session.get());
+    startSession();
 }
 
 void PulseServerLossTest::cleanup()
 {
-    AudioSession::setCurrent(nullptr);
-    m_session.reset();
-}
-
-void PulseServerLossTest::playIntoAnOutputThatDoesNotOpen(ORVA_Wave &wave)
-{
-    wave.play(false, false);
-    QCOMPARE(m_waits, QList<int>(9, 500));
-    QCOMPARE(m_boxes.boxes.size(), 1);
-    QCOMPARE(m_boxes.boxes[0].title, QStringLiteral("ERROR"));
-    QCOMPARE(m_boxes.boxes[0].text, QStringLiteral("Fehler bei Create DirectSoundPuffer 00"));
-    QVERIFY(!wave.playStartUs());
+    endSession();
 }
 
 void PulseServerLossTest::serverThatQuitsLeavesTheProgramWorking()

@@ -10,25 +10,16 @@ namespace orva {
 
 using namespace pipewire;
 
-struct PipeWireAudioOutput::Private
+struct PipeWireAudioOutput::Private : StreamState
 {
     Private(const Clock &clock, QString device)
-        : clock(clock)
-        , device(std::move(device))
+        : StreamState(clock, std::move(device), "playback")
     { }
 
-    const Clock &clock;
-    QString device;
-    Connection connection;
     FrameSource *source = nullptr;
-    StreamClockModel model { QStringLiteral("playback") };
-    std::atomic<bool> running { false };
-    StallWatch stall { "playback" };
-    CycleWatch cycles { "playback" };
     std::atomic<qint64> underflows { 0 };
     /// Frames handed to the stream since it started; the clock model counts from its first.
     qint64 written = 0;
-    std::atomic<qint64> firstFrame { 0 };
     qint64 requested = kBufferFrames;
 
     // The graph's real-time thread, once a cycle.
@@ -89,7 +80,6 @@ DeviceResult PipeWireAudioOutput::start(FrameSource &source)
         return DeviceResult::ok();
     stop(); // what is left of a connection that was lost
     Connection &connection = d->connection;
-    connection.role = "playback";
     connection.playback = true;
     connection.node = d->device.toUtf8();
     connection.monitor = false;
@@ -101,65 +91,37 @@ DeviceResult PipeWireAudioOutput::start(FrameSource &source)
     d->source = &source;
     d->firstFrame = source.nextFrame();
     d->written = 0;
-    d->model.reset();
-    d->stall.begin();
-    d->cycles.begin();
-    static const pw_stream_events events = [] {
-        pw_stream_events events {};
-        events.version = PW_VERSION_STREAM_EVENTS;
-        events.state_changed = [](void *p, pw_stream_state, pw_stream_state state,
-                                  const char *error) {
-            static_cast<Private *>(p)->connection.streamStateChanged(state, error);
-        };
-        events.io_changed = [](void *p, uint32_t id, void *area, uint32_t size) {
-            static_cast<Private *>(p)->connection.ioChanged(id, area, size);
-        };
-        events.process = [](void *p) { static_cast<Private *>(p)->process(); };
-        return events;
-    }();
-    const DeviceResult connected = connection.connect(events, d.get(), 2);
-    if (!connected.isOk()) {
-        stop();
-        return connected;
-    }
-    d->running = true;
-    return DeviceResult::ok();
+    return d->connectTo(d.get(), 2);
 }
 
 void PipeWireAudioOutput::stop()
 {
-    d->connection.close();
-    d->running = false;
+    d->stop();
 }
 
 bool PipeWireAudioOutput::isRunning() const
 {
-    return d->running && !d->connection.lost;
+    return d->isRunning();
 }
 
 std::optional<qint64> PipeWireAudioOutput::frameTimeUs(qint64 frame) const
 {
-    if (!isRunning())
-        return std::nullopt;
-    return d->model.frameTimeUs(frame - d->firstFrame);
+    return d->frameTimeUs(frame);
 }
 
 bool PipeWireAudioOutput::isClockSettled() const
 {
-    return isRunning() && d->model.isSettled();
+    return d->isClockSettled();
 }
 
 bool PipeWireAudioOutput::isStalled() const
 {
-    return d->stall.isStalled(d->clock.nowUs());
+    return d->isStalled();
 }
 
 qint64 PipeWireAudioOutput::underflowCount() const
 {
-    // A re-anchored clock is a discontinuity the graph may not have shown in its cycles; so are
-    // a stall and a lost stream.
-    return d->underflows + d->cycles.discontinuities + d->model.reanchorCount() + d->stall.stalls
-        + d->connection.losses;
+    return d->underflows + d->discontinuities();
 }
 
 QString PipeWireAudioOutput::description() const
@@ -168,25 +130,16 @@ QString PipeWireAudioOutput::description() const
         .arg(d->device.isEmpty() ? QStringLiteral("(default)") : d->device);
 }
 
-struct PipeWireAudioInput::Private
+struct PipeWireAudioInput::Private : StreamState
 {
     Private(const Clock &clock, QString device)
-        : clock(clock)
-        , device(std::move(device))
+        : StreamState(clock, std::move(device), "capture")
     { }
 
-    const Clock &clock;
-    QString device;
-    Connection connection;
     CaptureSink *sink = nullptr;
-    StreamClockModel model { QStringLiteral("capture") };
-    std::atomic<bool> running { false };
-    StallWatch stall { "capture" };
-    CycleWatch cycles { "capture" };
     // Frames go on counting when the stream is opened anew; the clock model counts from the
     // stream's first frame.
     qint64 nextFrame = 0;
-    std::atomic<qint64> firstFrame { 0 };
 
     // The graph's data thread, once a cycle.
     void process()
@@ -242,7 +195,6 @@ DeviceResult PipeWireAudioInput::start(CaptureSink &sink)
         return DeviceResult::ok();
     stop(); // what is left of a connection that was lost
     Connection &connection = d->connection;
-    connection.role = "capture";
     connection.playback = false;
     QByteArray node = d->device.toUtf8();
     // pavucontrol shows a sink's monitor as a source NAME.monitor; in the graph it is the sink.
@@ -264,63 +216,37 @@ DeviceResult PipeWireAudioInput::start(CaptureSink &sink)
     }
     d->sink = &sink;
     d->firstFrame = d->nextFrame;
-    d->model.reset();
-    d->stall.begin();
-    d->cycles.begin();
-    static const pw_stream_events events = [] {
-        pw_stream_events events {};
-        events.version = PW_VERSION_STREAM_EVENTS;
-        events.state_changed = [](void *p, pw_stream_state, pw_stream_state state,
-                                  const char *error) {
-            static_cast<Private *>(p)->connection.streamStateChanged(state, error);
-        };
-        events.io_changed = [](void *p, uint32_t id, void *area, uint32_t size) {
-            static_cast<Private *>(p)->connection.ioChanged(id, area, size);
-        };
-        events.process = [](void *p) { static_cast<Private *>(p)->process(); };
-        return events;
-    }();
-    const DeviceResult connected = connection.connect(events, d.get(), 1);
-    if (!connected.isOk()) {
-        stop();
-        return connected;
-    }
-    d->running = true;
-    return DeviceResult::ok();
+    return d->connectTo(d.get(), 1);
 }
 
 void PipeWireAudioInput::stop()
 {
-    d->connection.close();
-    d->running = false;
+    d->stop();
 }
 
 bool PipeWireAudioInput::isRunning() const
 {
-    return d->running && !d->connection.lost;
+    return d->isRunning();
 }
 
 std::optional<qint64> PipeWireAudioInput::frameTimeUs(qint64 frame) const
 {
-    if (!isRunning())
-        return std::nullopt;
-    return d->model.frameTimeUs(frame - d->firstFrame);
+    return d->frameTimeUs(frame);
 }
 
 bool PipeWireAudioInput::isClockSettled() const
 {
-    return isRunning() && d->model.isSettled();
+    return d->isClockSettled();
 }
 
 bool PipeWireAudioInput::isStalled() const
 {
-    return d->stall.isStalled(d->clock.nowUs());
+    return d->isStalled();
 }
 
 qint64 PipeWireAudioInput::overflowCount() const
 {
-    return d->cycles.discontinuities + d->model.reanchorCount() + d->stall.stalls
-        + d->connection.losses;
+    return d->discontinuities();
 }
 
 QString PipeWireAudioInput::description() const

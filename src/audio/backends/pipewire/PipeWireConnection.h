@@ -4,10 +4,12 @@
 // The connection to the PipeWire server that both streams of the backend use, and what follows
 // a stream's cycles. Only the backend's own code includes this.
 #include "audio/DeviceResult.h"
+#include "audio/StreamClockModel.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <atomic>
 #include <cerrno>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 #include <thread>
@@ -427,6 +430,84 @@ struct Connection
             pw_thread_loop_destroy(loop);
             loop = nullptr;
         }
+    }
+};
+
+/// What the playback and the capture stream share: the connection, the clock model of the
+/// stream's frames and the watches of its cycles. A stream derives from it and has process(),
+/// which the graph's data thread runs once a cycle.
+struct StreamState
+{
+    StreamState(const Clock &clock, QString device, const char *role)
+        : clock(clock)
+        , device(std::move(device))
+        , model(QString::fromLatin1(role))
+        , stall { role }
+        , cycles { role }
+    {
+        connection.role = role;
+    }
+
+    const Clock &clock;
+    QString device;
+    Connection connection;
+    StreamClockModel model;
+    std::atomic<bool> running { false };
+    StallWatch stall;
+    CycleWatch cycles;
+    /// The program's frame number of the stream's first frame; the clock model counts from it.
+    std::atomic<qint64> firstFrame { 0 };
+
+    /// Connects the opened stream to `stream`'s process(); running once it is.
+    template<typename Stream>
+    DeviceResult connectTo(Stream *stream, int channels)
+    {
+        model.reset();
+        stall.begin();
+        cycles.begin();
+        static const pw_stream_events events = [] {
+            pw_stream_events events {};
+            events.version = PW_VERSION_STREAM_EVENTS;
+            events.state_changed = [](void *p, pw_stream_state, pw_stream_state state,
+                                      const char *error) {
+                static_cast<Stream *>(p)->connection.streamStateChanged(state, error);
+            };
+            events.io_changed = [](void *p, uint32_t id, void *area, uint32_t size) {
+                static_cast<Stream *>(p)->connection.ioChanged(id, area, size);
+            };
+            events.process = [](void *p) { static_cast<Stream *>(p)->process(); };
+            return events;
+        }();
+        const DeviceResult connected = connection.connect(events, stream, channels);
+        if (!connected.isOk()) {
+            stop();
+            return connected;
+        }
+        running = true;
+        return DeviceResult::ok();
+    }
+
+    void stop()
+    {
+        connection.close();
+        running = false;
+    }
+
+    bool isRunning() const { return running && !connection.lost; }
+    /// Program time of the program's frame `frame`.
+    std::optional<qint64> frameTimeUs(qint64 frame) const
+    {
+        if (!isRunning())
+            return std::nullopt;
+        return model.frameTimeUs(frame - firstFrame);
+    }
+    bool isClockSettled() const { return isRunning() && model.isSettled(); }
+    bool isStalled() const { return stall.isStalled(clock.nowUs()); }
+    /// The discontinuities of the stream's timing that the graph and the model noticed: a
+    /// re-anchored clock, which the cycles may not have shown, a stall and a lost stream.
+    qint64 discontinuities() const
+    {
+        return cycles.discontinuities + model.reanchorCount() + stall.stalls + connection.losses;
     }
 };
 
