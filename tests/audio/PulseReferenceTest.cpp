@@ -8,7 +8,8 @@ using namespace orva;
 /// Reaction times checked against recordings made by parec, outside the program, on servers
 /// whose listener repeats every sound a constant time late: with headphones and microphone on one
 /// device clock (the truth exact to the sample), at 44.1 and at 48 kHz, on two devices, and with
-/// a 48 kHz microphone. Every sound is asked to leave at a scheduled time, and does.
+/// a 48 kHz microphone (each device's rate on the program clock taken from when parec's pieces
+/// arrived). Every sound is asked to leave at a scheduled time, and does.
 class PulseReferenceTest : public QObject
 {
     Q_OBJECT
@@ -45,19 +46,22 @@ void PulseReferenceTest::reactionTimesAgreeWithTheRecordings()
         shown << QString::number(e, 'f', 2);
     qInfo().noquote() << "errors of the reaction times (ms):" << shown.join(QLatin1Char(' '));
     const test::Figures figures = test::figuresOf(errors, result.trialMinutes);
-    qInfo("%d measurements, %d flagged for a glitch; drift %.2f ms/min (the devices' rates make "
-          "%.2f: headphones %.3f, microphone %.3f frames/s)",
+    qInfo("%d measurements, %d flagged for a glitch; drift %.2f ms/min against the truth (the "
+          "listener's own delay drifts by %.2f: headphones %.3f, microphone %.3f frames/s)",
           int(errors.size()), result.flagged, figures.driftPerMinute,
           result.expectedDriftPerMinute(), result.recordedRates.first, result.recordedRates.second);
     // Flagged measurements are known to be off; most are not.
     QVERIFY(errors.size() >= 2 * size_t(result.flagged));
     // Every reaction time within 1 ms of the truth, the first of the session included. With two
-    // devices the truth is known up to a constant and the drift their rates make real: what is
-    // left after a straight line must be within 1 ms.
-    const std::vector<double> checked = result.truthKnown ? errors : result.residuals();
-    for (size_t i = 0; i < checked.size(); ++i)
-        QVERIFY2(std::abs(checked[i]) <= 1.0,
-                 qPrintable(QStringLiteral("sound %1: error %2 ms").arg(i).arg(checked[i])));
+    // devices the truth is known up to a constant: every one within 1 ms of their mean.
+    for (size_t i = 0; i < errors.size(); ++i)
+        QVERIFY2(std::abs(errors[i]) <= 1.0,
+                 qPrintable(QStringLiteral("sound %1: error %2 ms").arg(i).arg(errors[i])));
+    // No drift over the session: the devices' own rates are in the truth, and timing that did
+    // not follow each device's clock (frames counted at 1/44100 s from a start, or a smoothed
+    // stream time) would drift by the listener's own drift, milliseconds a minute when busy.
+    QVERIFY2(std::abs(figures.driftPerMinute) <= 0.3,
+             qPrintable(QStringLiteral("drift %1 ms/min").arg(figures.driftPerMinute)));
     // Each sound's start and answer: the intervals between them as in the recordings. (Over
     // 1.1 s a device's own rate moves them by a fraction of a millisecond only.)
     for (double e : result.startIntervalErrors)

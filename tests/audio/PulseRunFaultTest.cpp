@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <QTimerEvent>
 
-#include <csignal>
 #include <map>
 
 using namespace orva;
@@ -235,12 +234,9 @@ void PulseRunFaultTest::storedMeasurementsAgreeWithTheRecordingAfterAFault()
         const int inMs = int(std::max<qint64>(1, (p.dueUs - clock.nowUs()) / 1000 + 150));
         QTimer::singleShot(inMs, &output, [&, fault, faultMs] {
             switch (Fault(fault)) {
-            case Fault::Stall: {
-                const pid_t pid = pid_t(servers.back()->pid());
-                ::kill(pid, SIGSTOP);
-                QTimer::singleShot(faultMs, &output, [pid] { ::kill(pid, SIGCONT); });
+            case Fault::Stall:
+                servers.back()->holdUp(faultMs);
                 break;
-            }
             case Fault::ServerRestart:
                 servers.back()->stop();
                 QTimer::singleShot(faultMs, &output, startServer);

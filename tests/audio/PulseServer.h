@@ -6,10 +6,12 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QThread>
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace orva::test {
 
@@ -124,6 +126,18 @@ public:
     bool isRunning() const { return m_running; }
     /// The server's process id, for signals (SIGSTOP holds it up, SIGCONT lets it go on).
     qint64 pid() const { return m_process.processId(); }
+    /// Holds the server up for `ms`, as a machine that does not schedule it would. Its devices'
+    /// real-time threads catch up on the time afterwards without sleeping, and the kernel would
+    /// kill a server whose limit of real-time CPU time (200 ms) that exceeds: a held-up server
+    /// is meant here, not one that dies, so the limit is lifted first (where the test may).
+    void holdUp(int ms)
+    {
+        const pid_t server = pid_t(pid());
+        const rlimit unlimited { RLIM_INFINITY, RLIM_INFINITY };
+        (void)::prlimit(server, RLIMIT_RTTIME, &unlimited, nullptr);
+        ::kill(server, SIGSTOP);
+        QTimer::singleShot(ms, [server] { ::kill(server, SIGCONT); });
+    }
     const QString &error() const { return m_error; }
     /// A folder that lives as long as the server, for the test's recordings.
     QString filePath(const QString &name) const { return m_dir.filePath(name); }

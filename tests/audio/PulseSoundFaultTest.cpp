@@ -4,7 +4,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
 
 using namespace orva;
 
@@ -62,9 +61,7 @@ void PulseSoundFaultTest::serverHeldUpInAnAnswerWindow()
     const test::ReferenceResult result =
         test::runReferenceTrials(test::PulseServer::Layout::OneClock, seconds, 300, periodMs, 150,
                                  faultSound, 150, [stallMs](test::PulseServer &server) {
-                                     const pid_t pid = pid_t(server.pid());
-                                     ::kill(pid, SIGSTOP);
-                                     QTimer::singleShot(stallMs, [pid] { ::kill(pid, SIGCONT); });
+                                     server.holdUp(stallMs);
                                  });
     if (result.error.contains(QStringLiteral("not installed")))
         QSKIP(qPrintable(result.error));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ParecRecording.h"
 #include "PulseServer.h"
 #include "WavBytes.h"
 #include "audio/AudioSession.h"
@@ -10,13 +11,7 @@
 #include "support/Clock.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -25,115 +20,6 @@
 #include <vector>
 
 namespace orva::test {
-
-/// A recording of one sound server device by `parec`, a program that shares no code with ours:
-/// raw 16-bit samples at the device's own rate, written to a file until stop().
-class ParecRecording
-{
-public:
-    ParecRecording(const QString &device, int rate, int channels, QString file)
-        : m_file(std::move(file))
-        , m_channels(channels)
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("parec"));
-        if (program.isEmpty())
-            return;
-        m_process.setStandardOutputFile(m_file);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_process.start(program,
-                        { QStringLiteral("--device=%1").arg(device), QStringLiteral("--raw"),
-                          QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(rate),
-                          QStringLiteral("--channels=%1").arg(channels),
-                          QStringLiteral("--latency-msec=20") });
-        m_started = m_process.waitForStarted(5000);
-        m_startedUs = SteadyClock().nowUs();
-        // How far the file has grown, now and then: its growth over the program clock is the
-        // device's rate, free of parec's own start and stop.
-        m_sizeWatch.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_sizeWatch, &QTimer::timeout, [this] {
-            m_sizes.push_back({ SteadyClock().nowUs(), QFileInfo(m_file).size() });
-        });
-        m_sizeWatch.start(100);
-    }
-    ~ParecRecording() { stop(); }
-
-    bool isRunning() const { return m_started && m_process.state() == QProcess::Running; }
-    /// When parec was started, on the program clock (µs): its first sample came a little later.
-    qint64 startedUs() const { return m_startedUs; }
-    /// Asks parec to end (by its process id); stop() waits for it.
-    void terminate()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_stoppedUs = SteadyClock().nowUs();
-        m_sizeWatch.stop();
-        m_process.terminate();
-    }
-    /// How many frames a second the device delivered on the program clock: a straight line
-    /// through the file's size over time, the first seconds left out. (The frames over the time
-    /// from start to stop are off by parec's connecting and ending, tens of ms, which over five
-    /// minutes made a drift of 3 ms a minute that was not there.)
-    double framesPerSecond() const
-    {
-        std::vector<std::pair<double, double>> points; // (s, frames)
-        for (const auto &[us, bytes] : m_sizes) {
-            if (us - m_startedUs >= 5'000'000 && bytes > 0)
-                points.push_back({ us / 1e6, double(bytes / (2 * m_channels)) });
-        }
-        if (points.size() < 100) {
-            const qint64 frames = QFileInfo(m_file).size() / (2 * m_channels);
-            return m_stoppedUs > m_startedUs ? frames * 1e6 / double(m_stoppedUs - m_startedUs) : 0;
-        }
-        double mt = 0, mf = 0;
-        for (const auto &[t, f] : points) {
-            mt += t / points.size();
-            mf += f / points.size();
-        }
-        double sxy = 0, sxx = 0;
-        for (const auto &[t, f] : points) {
-            sxy += (t - mt) * (f - mf);
-            sxx += (t - mt) * (t - mt);
-        }
-        return sxx > 0 ? sxy / sxx : 0;
-    }
-    /// Ends parec by its process id; it writes what it has and quits.
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(2000);
-    }
-    /// The samples of `channel` (0 left).
-    std::vector<qint16> channel(int channel) const
-    {
-        QFile file(m_file);
-        std::vector<qint16> samples;
-        if (!file.open(QIODevice::ReadOnly))
-            return samples;
-        const QByteArray bytes = file.readAll();
-        const qint64 frames = bytes.size() / (2 * m_channels);
-        samples.resize(static_cast<size_t>(frames));
-        for (qint64 f = 0; f < frames; ++f) {
-            const char *p = bytes.constData() + (f * m_channels + channel) * 2;
-            samples[f] = static_cast<qint16>(quint8(p[0]) | (quint8(p[1]) << 8));
-        }
-        return samples;
-    }
-
-private:
-    QProcess m_process;
-    QString m_file;
-    int m_channels = 1;
-    bool m_started = false;
-    qint64 m_startedUs = 0;
-    qint64 m_stoppedUs = 0;
-    QTimer m_sizeWatch;
-    std::vector<std::pair<qint64, qint64>> m_sizes; ///< (program clock µs, file bytes)
-};
 
 /// The sample indices where a sound begins: the first sample whose magnitude reaches `magnitude`
 /// after at least `quietFrames` below it.
@@ -167,9 +53,13 @@ struct ReferenceResult
     int missedAndFlagged = 0;
     qint64 glitches = 0;
     std::vector<double> trialMinutes; ///< when each sound started, from the first
-    /// Reaction time by the program less the sound's own onset, and the truth beside it. Only
-    /// one-clock set-ups know the truth absolutely; with two devices it is known up to a constant
-    /// (two recordings that started at different moments), and `truthKnown` is false.
+    /// Reaction time by the program less the sound's own onset, and the truth beside it: the
+    /// distance of the sound and its answer in the recordings, each read at its device's own rate
+    /// on the program clock. Only one-clock set-ups know the truth absolutely; with two devices it
+    /// is known up to a constant (two recordings that started at different moments), and
+    /// `truthKnown` is false. A listener between two devices that never corrects itself makes its
+    /// delay longer or shorter by their rates' difference: that is in the truth, and the errors
+    /// must not drift.
     std::vector<double> measured;
     std::vector<double> truth;
     bool truthKnown = false;
@@ -188,13 +78,13 @@ struct ReferenceResult
     double headphonesRate = 0;
     /// Frames in the two recordings of a two-device set-up (started and stopped together).
     std::pair<qint64, qint64> recordedFrames;
-    /// Their frames per second of the program clock, start and stop of parec included.
+    /// Their frames per second of the program clock, by when parec's pieces arrived.
     std::pair<double, double> recordedRates;
 
     /// The drift of the reaction times (ms a minute) that the devices' rates make real: with two
     /// devices a listener that never corrects itself shortens or lengthens its delay by their
-    /// difference, which the recordings, read at their nominal rates, do not show. Measured from
-    /// the recordings' frame counts over the program clock, within a few ms over the session.
+    /// difference, which the recordings, read at their nominal rates, do not show. From when
+    /// parec's pieces arrived, to a few hundredths of a ms a minute.
     double expectedDriftPerMinute() const
     {
         if (truthKnown || recordedRates.first <= 0 || recordedRates.second <= 0)
@@ -539,13 +429,20 @@ ReferenceResult runReferenceTrialsOn(Server &server,
     if (!result.error.isEmpty())
         return result;
     result.truthKnown = oneClock;
+    // The devices' own rates on the program clock (a null sink runs tens of ppm off it, more on
+    // a busy machine); a rate that parec's arrivals could not tell is taken as nominal.
+    const auto ownRate = [](double measured, int nominal) {
+        return std::abs(measured / nominal - 1) < 1e-3 ? measured : double(nominal);
+    };
+    const double heardRate = ownRate(result.headphonesRate, earsRate);
+    const double spokenRate = oneClock ? heardRate : ownRate(result.recordedRates.second, voiceRate);
     const double firstUs = double(starts.front());
     for (size_t i = 0; i < played; ++i) {
         if (answers[i] < 0 && !flagged[i] && recorded[i] >= 0) {
             const size_t r = size_t(recorded[i]);
             qWarning("sound %d: no answer and no fault, and the recordings hold one %.2f ms after "
                      "it",
-                     int(i), spoken[r] * 1000.0 / voiceRate - heard[r] * 1000.0 / earsRate);
+                     int(i), spoken[r] * 1000.0 / spokenRate - heard[r] * 1000.0 / heardRate);
         }
         if (starts[i] < 0 || answers[i] < 0 || recorded[i] < 0)
             continue;
@@ -555,25 +452,26 @@ ReferenceResult runReferenceTrialsOn(Server &server,
         }
         const size_t r = size_t(recorded[i]);
         result.trialMinutes.push_back((starts[i] - firstUs) / 60e6);
-        // Over minutes the headphones' own rate counts (a null sink runs a few hundred ppm
-        // off the program clock); parec's frames over the program clock measure it.
-        const double heardRate =
-            seconds >= 120 && result.headphonesRate > 0 ? result.headphonesRate : earsRate;
         result.scheduleErrorsFromFirst.push_back((heard[r] - heard[0]) * 1000.0 / heardRate
                                                  - (dues[i] - dues[0]) / 1000.0);
         result.measured.push_back((answers[i] - starts[i]) / 1000.0 - ownOnset / 44.1);
-        result.truth.push_back(spoken[r] * 1000.0 / voiceRate - heard[r] * 1000.0 / earsRate);
+        result.truth.push_back(spoken[r] * 1000.0 / spokenRate - heard[r] * 1000.0 / heardRate);
+        if (qEnvironmentVariableIsSet("ORVA_REFERENCE_TRACE"))
+            qInfo("TRIAL %d %.3f start %.3f answer %.3f error %.3f", int(i), (starts[i] - firstUs) / 1e6,
+                  (starts[i] - firstUs) / 1000.0 - (heard[r] - heard[0]) * 1000.0 / heardRate,
+                  (answers[i] - answers[0]) / 1000.0 - (spoken[r] - spoken[0]) * 1000.0 / spokenRate,
+                  result.measured.back() - result.truth.back());
         // An underrun between two sounds moves the later one: only neighbours both kept count.
         if (i == 0 || flagged[i - 1] || recorded[i - 1] < 0 || starts[i - 1] < 0
             || answers[i - 1] < 0)
             continue;
         const size_t q = size_t(recorded[i - 1]);
-        result.scheduleErrors.push_back((heard[r] - heard[q]) * 1000.0 / earsRate
+        result.scheduleErrors.push_back((heard[r] - heard[q]) * 1000.0 / heardRate
                                         - (dues[i] - dues[i - 1]) / 1000.0);
         result.startIntervalErrors.push_back((starts[i] - starts[i - 1]) / 1000.0
-                                             - (heard[r] - heard[q]) * 1000.0 / earsRate);
+                                             - (heard[r] - heard[q]) * 1000.0 / heardRate);
         result.answerIntervalErrors.push_back((answers[i] - answers[i - 1]) / 1000.0
-                                              - (spoken[r] - spoken[q]) * 1000.0 / voiceRate);
+                                              - (spoken[r] - spoken[q]) * 1000.0 / spokenRate);
     }
     return result;
 }

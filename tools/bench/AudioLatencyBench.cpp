@@ -129,12 +129,10 @@ int main(int argc, char *argv[])
                                     - fromFirst.driftPerMinute
                                         * (result.trialMinutes[i] - meanMinute));
     const test::Figures scheduleResidual = test::figuresOf(scheduleResiduals);
-    std::printf(
-        "  the same less a straight line (the headphones' own rate, which parec's start and "
-        "stop times measure only to tens of ppm): SD %6.3f ms  worst %7.3f ms\n",
-        scheduleResidual.sd, scheduleResidual.worst);
-    std::printf("  (headphones' recording at %.2f frames per second of the program clock; used "
-                "for the figures from the first sound when the session is 2 minutes or longer)\n",
+    std::printf("  the same less a straight line: SD %6.3f ms  worst %7.3f ms\n",
+                scheduleResidual.sd, scheduleResidual.worst);
+    std::printf("  (recordings read at their devices' own rates on the program clock, from when "
+                "parec's pieces arrived: headphones %.3f frames/s)\n",
                 result.headphonesRate);
     return result.missed == 0 ? 0 : 1;
 }

@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "support/Clock.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace orva::test {
+
+/// A recording of one sound server device by `parec`, a program that shares no code with ours:
+/// raw 16-bit samples at the device's own rate, written to a file until stop(). A thread of its
+/// own reads parec's output as it comes and notes when each piece arrived on the program clock,
+/// so that the device's rate against that clock is known from the recording itself.
+class ParecRecording
+{
+public:
+    ParecRecording(const QString &device, int rate, int channels, QString file)
+        : m_file(std::move(file))
+        , m_rate(rate)
+        , m_channels(channels)
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("parec"));
+        std::FILE *out = std::fopen(QFile::encodeName(m_file).constData(), "wb");
+        int pipe[2];
+        if (program.isEmpty() || !out || ::pipe2(pipe, O_CLOEXEC) != 0) {
+            if (out)
+                std::fclose(out);
+            return;
+        }
+        // Everything the child needs is ready before the fork: after it, only exec.
+        const std::vector<std::string> arguments {
+            QFile::encodeName(program).toStdString(),
+            "--device=" + device.toStdString(),
+            "--raw",
+            "--format=s16le",
+            "--rate=" + std::to_string(rate),
+            "--channels=" + std::to_string(channels),
+            "--latency-msec=20",
+        };
+        std::vector<char *> argv;
+        for (const std::string &a : arguments)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        m_startedUs = SteadyClock().nowUs();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::dup2(pipe[1], STDOUT_FILENO);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(pipe[1]);
+        if (m_pid < 0) {
+            ::close(pipe[0]);
+            std::fclose(out);
+            return;
+        }
+        m_reader = std::thread([this, fd = pipe[0], out] { read(fd, out); });
+    }
+    ~ParecRecording() { stop(); }
+
+    ParecRecording(const ParecRecording &) = delete;
+    ParecRecording &operator=(const ParecRecording &) = delete;
+
+    bool isRunning() const
+    {
+        if (m_pid <= 0 || m_exited)
+            return false;
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
+            m_exited = true;
+        return !m_exited;
+    }
+    /// When parec was started, on the program clock (µs): its first sample came a little later.
+    qint64 startedUs() const { return m_startedUs; }
+    /// Asks parec to end (by its process id); stop() waits for it.
+    void terminate()
+    {
+        if (m_pid <= 0 || m_exited)
+            return;
+        if (!m_stoppedUs)
+            m_stoppedUs = SteadyClock().nowUs();
+        ::kill(m_pid, SIGTERM);
+    }
+    /// Ends parec by its process id; it writes what it has and quits.
+    void stop()
+    {
+        if (m_pid > 0 && !m_exited) {
+            terminate();
+            int status = 0;
+            for (int i = 0; i < 500 && ::waitpid(m_pid, &status, WNOHANG) != m_pid; ++i)
+                ::usleep(10'000);
+            if (::waitpid(m_pid, &status, WNOHANG) != m_pid) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, &status, 0);
+            }
+            m_exited = true;
+        }
+        if (m_reader.joinable())
+            m_reader.join();
+    }
+
+    /// How many frames a second the device delivered on the program clock. Each piece of the
+    /// recording arrives some time after the device delivered it, never before, and later when
+    /// the machine is busy: so the rate is the slope of the earliest arrivals, one a second,
+    /// the first seconds and the last left out; 0 when that leaves too little.
+    double framesPerSecond() const
+    {
+        std::lock_guard lock(m_lock);
+        std::vector<std::pair<double, double>> earliest; // (s, frames), one a second
+        qint64 second = -1;
+        for (const auto &[us, bytes] : m_arrivals) {
+            // parec hands over what the server still holds for it when it is asked to end.
+            if (us - m_startedUs < 5'000'000 || (m_stoppedUs && us > m_stoppedUs - 1'000'000))
+                continue;
+            const double frames = double(bytes / (2 * m_channels));
+            const double s = us / 1e6;
+            // Earliest: the least time for the frames at the nominal rate.
+            if (us / 1'000'000 != second) {
+                second = us / 1'000'000;
+                earliest.push_back({ s, frames });
+            } else if (s - frames / m_rate < earliest.back().first - earliest.back().second / m_rate) {
+                earliest.back() = { s, frames };
+            }
+        }
+        // Ten seconds at least (a recording that a fault ended early tells nothing).
+        if (earliest.size() < 10 || earliest.back().first - earliest.front().first < 9.5)
+            return 0;
+        double mt = 0, mf = 0;
+        for (const auto &[t, f] : earliest) {
+            mt += t / earliest.size();
+            mf += f / earliest.size();
+        }
+        double sxy = 0, sxx = 0;
+        for (const auto &[t, f] : earliest) {
+            sxy += (t - mt) * (f - mf);
+            sxx += (t - mt) * (t - mt);
+        }
+        return sxx > 0 ? sxy / sxx : 0;
+    }
+
+    /// The samples of `channel` (0 left), once stopped.
+    std::vector<qint16> channel(int channel) const
+    {
+        QFile file(m_file);
+        std::vector<qint16> samples;
+        if (!file.open(QIODevice::ReadOnly))
+            return samples;
+        const QByteArray bytes = file.readAll();
+        const qint64 frames = bytes.size() / (2 * m_channels);
+        samples.resize(static_cast<size_t>(frames));
+        for (qint64 f = 0; f < frames; ++f) {
+            const char *p = bytes.constData() + (f * m_channels + channel) * 2;
+            samples[f] = static_cast<qint16>(quint8(p[0]) | (quint8(p[1]) << 8));
+        }
+        return samples;
+    }
+
+private:
+    /// The reader's thread: parec's output to the file, each piece noted with its arrival.
+    void read(int fd, std::FILE *out)
+    {
+        std::vector<char> buffer(1 << 16);
+        qint64 total = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            const qint64 nowUs = SteadyClock().nowUs();
+            std::fwrite(buffer.data(), 1, size_t(n), out);
+            total += n;
+            std::lock_guard lock(m_lock);
+            m_arrivals.push_back({ nowUs, total });
+        }
+        std::fclose(out);
+        ::close(fd);
+    }
+
+    QString m_file;
+    int m_rate = 44100;
+    int m_channels = 1;
+    pid_t m_pid = -1;
+    mutable bool m_exited = false;
+    qint64 m_startedUs = 0;
+    std::atomic<qint64> m_stoppedUs { 0 };
+    std::thread m_reader;
+    mutable std::mutex m_lock;
+    std::vector<std::pair<qint64, qint64>> m_arrivals; ///< (program clock µs, bytes so far)
+};
+
+} // namespace orva::test
