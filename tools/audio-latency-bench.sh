@@ -4,8 +4,11 @@
 # that never corrects its delay: headphones and microphone on one device clock, on two devices,
 # and a 48 kHz microphone. Prints per set-up mean, SD, worst error and drift a minute of the
 # reaction times beside the error of the sound start times. The set-ups run at the same time.
-#   tools/audio-latency-bench.sh [seconds per set-up, default 600] [--load] [--pipewire]
+#   tools/audio-latency-bench.sh [seconds per set-up, default 600] [--load] [--pipewire|--session]
 # --load keeps two busy processes running beside them (the machine loaded).
+# --session runs the three set-ups as whole sessions of pre-tests through the run controller on
+# the demo installation instead, and compares the reaction times as the runs stored them (whole
+# ms), the first syllable of the session and of each run included.
 # --pipewire times the one-device set-up three times, one after the other: on a PipeWire of its
 # own through the native backend, the same through libpulse on pipewire-pulse, and through
 # libpulse on PulseAudio; then prints their reaction-time errors side by side.
@@ -15,15 +18,25 @@ build=${ORVA_BUILD_DIR:-$here/build}
 seconds=600
 load=0
 pipewire=0
+sessions=0
 for arg in "$@"; do
     case $arg in
     --load) load=1 ;;
     --pipewire) pipewire=1 ;;
+    --session) sessions=1 ;;
     *) seconds=$arg ;;
     esac
 done
-cmake --build "$build" --target orva_audio_latency_bench >/dev/null
+cmake --build "$build" --target orva_audio_latency_bench orva_run_session_bench \
+    orva_material_listing >/dev/null
 bench="$build/tools/bench/orva_audio_latency_bench"
+if [[ $sessions == 1 ]]; then
+    bench="$build/tools/bench/orva_run_session_bench"
+    if [[ ! -f $build/demo/media/de_de/Silben06/ba.wav ]]; then
+        "$here/tools/make-demo-installation.sh" "$build/tools/demo/orva_material_listing" \
+            "$build/demo" >/dev/null
+    fi
+fi
 out=$(mktemp -d)
 busy=()
 cleanup() {

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -121,39 +122,15 @@ public:
     /// recording arrives some time after the device delivered it, never before, and later when
     /// the machine is busy: so the rate is the slope of the earliest arrivals, one a second,
     /// the first seconds and the last left out; 0 when that leaves too little.
-    double framesPerSecond() const
+    double framesPerSecond() const { return arrivalLine().first; }
+    /// When frame `frame` of the recording arrived, by the line of the earliest arrivals: a few
+    /// milliseconds after the device delivered it, enough to find a sound by its time.
+    std::optional<qint64> arrivalUs(qint64 frame) const
     {
-        std::lock_guard lock(m_lock);
-        std::vector<std::pair<double, double>> earliest; // (s, frames), one a second
-        qint64 second = -1;
-        for (const auto &[us, bytes] : m_arrivals) {
-            // parec hands over what the server still holds for it when it is asked to end.
-            if (us - m_startedUs < 5'000'000 || (m_stoppedUs && us > m_stoppedUs - 1'000'000))
-                continue;
-            const double frames = double(bytes / (2 * m_channels));
-            const double s = us / 1e6;
-            // Earliest: the least time for the frames at the nominal rate.
-            if (us / 1'000'000 != second) {
-                second = us / 1'000'000;
-                earliest.push_back({ s, frames });
-            } else if (s - frames / m_rate < earliest.back().first - earliest.back().second / m_rate) {
-                earliest.back() = { s, frames };
-            }
-        }
-        // Ten seconds at least (a recording that a fault ended early tells nothing).
-        if (earliest.size() < 10 || earliest.back().first - earliest.front().first < 9.5)
-            return 0;
-        double mt = 0, mf = 0;
-        for (const auto &[t, f] : earliest) {
-            mt += t / earliest.size();
-            mf += f / earliest.size();
-        }
-        double sxy = 0, sxx = 0;
-        for (const auto &[t, f] : earliest) {
-            sxy += (t - mt) * (f - mf);
-            sxx += (t - mt) * (t - mt);
-        }
-        return sxx > 0 ? sxy / sxx : 0;
+        const auto [rate, framesAtZero] = arrivalLine();
+        if (rate <= 0)
+            return std::nullopt;
+        return qint64((double(frame) - framesAtZero) / rate * 1e6);
     }
 
     /// The samples of `channel` (0 left), once stopped.
@@ -174,6 +151,46 @@ public:
     }
 
 private:
+    /// The line through the earliest arrivals: (frames a second, frames at program time 0).
+    std::pair<double, double> arrivalLine() const
+    {
+        std::lock_guard lock(m_lock);
+        std::vector<std::pair<double, double>> earliest; // (s, frames), one a second
+        qint64 second = -1;
+        for (const auto &[us, bytes] : m_arrivals) {
+            // parec hands over what the server still holds for it when it is asked to end.
+            if (us - m_startedUs < 5'000'000 || (m_stoppedUs && us > m_stoppedUs - 1'000'000))
+                continue;
+            const double frames = double(bytes / (2 * m_channels));
+            const double s = us / 1e6;
+            // Earliest: the least time for the frames at the nominal rate.
+            if (us / 1'000'000 != second) {
+                second = us / 1'000'000;
+                earliest.push_back({ s, frames });
+            } else if (s - frames / m_rate
+                       < earliest.back().first - earliest.back().second / m_rate) {
+                earliest.back() = { s, frames };
+            }
+        }
+        // Ten seconds at least (a recording that a fault ended early tells nothing).
+        if (earliest.size() < 10 || earliest.back().first - earliest.front().first < 9.5)
+            return { 0, 0 };
+        double mt = 0, mf = 0;
+        for (const auto &[t, f] : earliest) {
+            mt += t / earliest.size();
+            mf += f / earliest.size();
+        }
+        double sxy = 0, sxx = 0;
+        for (const auto &[t, f] : earliest) {
+            sxy += (t - mt) * (f - mf);
+            sxx += (t - mt) * (t - mt);
+        }
+        if (sxx <= 0)
+            return { 0, 0 };
+        const double rate = sxy / sxx;
+        return { rate, mf - rate * mt };
+    }
+
     /// The reader's thread: parec's output to the file, each piece noted with its arrival.
     void read(int fd, std::FILE *out)
     {

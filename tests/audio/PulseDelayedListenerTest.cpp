@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PulseServer.h"
+#include "RunSession.h"
 #include "audio/AudioSession.h"
 #include "audio/ORVA_WaveInDevice.h"
 #include "audio/backends/pulse/PulseAudio.h"
@@ -10,16 +11,13 @@
 #include "support/Logger.h"
 #include "support/StringTable.h"
 
-#include <QBasicTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimerEvent>
 
 #include <atomic>
 #include <cmath>
-#include <map>
 #include <thread>
 
 using namespace orva;
@@ -68,10 +66,9 @@ private:
 };
 
 /// The run controller's world in real time: real timers, real playing, nothing painted.
-class RealTimeRunOutput final : public QObject, public RunControllerOutput
+class RealTimeRunOutput final : public test::RunTimers, public RunControllerOutput
 {
 public:
-    std::function<void(int)> onTimer;
 
     std::optional<qint64> play(ORVA_Wave &wave) override
     {
@@ -87,11 +84,8 @@ public:
     }
     bool isSoundSettled() const override { return !session || session->areClocksSettled(); }
     bool isListening() const override { return !session || session->isListening(); }
-    void setTimer(int id, int ms) override
-    {
-        m_timers[id].start(std::max(ms, 1), Qt::PreciseTimer, this);
-    }
-    void stopTimer(int id) override { m_timers[id].stop(); }
+    void setTimer(int id, int ms) override { arm(id, ms); }
+    void stopTimer(int id) override { disarm(id); }
     bool saveRun() override { return false; }
     qint64 audioGlitchCount() const override { return session ? session->glitchCount() : 0; }
 
@@ -103,17 +97,6 @@ public:
     QList<int> stallAtMeasurements;
     QList<int> stalledMeasurements;
 
-protected:
-    void timerEvent(QTimerEvent *event) override
-    {
-        for (auto &[id, timer] : m_timers) {
-            if (timer.timerId() == event->timerId()) {
-                onTimer(id);
-                return;
-            }
-        }
-    }
-
 private:
     void stallIfDue()
     {
@@ -124,8 +107,6 @@ private:
         stalling->stallOnce(150);
         stalledMeasurements.append(index);
     }
-
-    std::map<int, QBasicTimer> m_timers;
 };
 
 /// The first onset of every sound: onsets more than 600 ms after the one before start a new one.

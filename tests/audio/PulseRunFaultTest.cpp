@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReferenceTrials.h"
+#include "RunSession.h"
 #include "engine/ORVA_Experiment.h"
 #include "engine/RunController.h"
 #include "engine/RunSound.h"
@@ -7,86 +8,17 @@
 #include "support/Logger.h"
 #include "support/StringTable.h"
 
-#include <QBasicTimer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTimerEvent>
-
-#include <map>
 
 using namespace orva;
 
 namespace {
 
-/// One syllable as it was handed to the output: the measurement it was for and when it was to
-/// leave, on the program clock.
-struct Presentation
-{
-    int measurement = -1;
-    qint64 dueUs = 0;
-};
-
-/// The run controller's world in real time, as the main window gives it: real timers, the run's
-/// sound with its capture, nothing painted.
-class RealTimeRunOutput final : public QObject, public RunControllerOutput
-{
-public:
-    RealTimeRunOutput(RunSound &sound, const ORVA_Experiment &experiment, const Clock &clock)
-        : m_sound(sound)
-        , m_experiment(experiment)
-        , m_clock(clock)
-    { }
-
-    std::function<void(int)> onTimer;
-    /// Called after each syllable was handed to the output.
-    std::function<void(const Presentation &)> onPresented;
-    std::vector<Presentation> presentations;
-
-    std::optional<qint64> play(ORVA_Wave &wave) override
-    {
-        return presented(m_sound.play(wave), m_clock.nowUs());
-    }
-    std::optional<qint64> playAt(ORVA_Wave &wave, qint64 startUs) override
-    {
-        return presented(m_sound.playAt(wave, startUs), startUs);
-    }
-    bool isSoundSettled() const override { return m_sound.isSettled(); }
-    bool isListening() const override { return m_sound.isListening(); }
-    qint64 audioGlitchCount() const override { return m_sound.glitchCount(); }
-    void setTimer(int id, int ms) override
-    {
-        m_timers[id].start(std::max(ms, 1), Qt::PreciseTimer, this);
-    }
-    void stopTimer(int id) override { m_timers[id].stop(); }
-    bool saveRun() override { return false; }
-
-protected:
-    void timerEvent(QTimerEvent *event) override
-    {
-        for (auto &[id, timer] : m_timers) {
-            if (timer.timerId() == event->timerId()) {
-                onTimer(id);
-                return;
-            }
-        }
-    }
-
-private:
-    std::optional<qint64> presented(std::optional<qint64> startUs, qint64 dueUs)
-    {
-        presentations.push_back({ m_experiment.currentIndex(), dueUs });
-        if (onPresented)
-            onPresented(presentations.back());
-        return startUs;
-    }
-
-    RunSound &m_sound;
-    const ORVA_Experiment &m_experiment;
-    const Clock &m_clock;
-    std::map<int, QBasicTimer> m_timers;
-};
+using test::Presentation;
+using test::RealTimeRunOutput;
 
 /// The module index of the sink `name` on the test's server, by pactl; -1 when not found.
 int sinkModule(const QString &name)

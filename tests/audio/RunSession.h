@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "audio/ORVA_Wave.h"
+#include "engine/ORVA_Experiment.h"
+#include "engine/RunController.h"
+#include "engine/RunSound.h"
+#include "support/Clock.h"
+
+#include <QBasicTimer>
+#include <QObject>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace orva::test {
+
+/// One syllable as it was handed to the output: the measurement it was for and when it was to
+/// leave, on the program clock.
+struct Presentation
+{
+    int measurement = -1;
+    qint64 dueUs = 0;
+    /// Asked to leave at dueUs (the run's syllables after its first); else played at once.
+    bool scheduled = false;
+};
+
+/// The run controller's timers by id, as real Qt timers: each calls onTimer(id) when it fires.
+class RunTimers : public QObject
+{
+public:
+    std::function<void(int)> onTimer;
+
+    void arm(int id, int ms) { m_timers[id].start(std::max(ms, 1), Qt::PreciseTimer, this); }
+    void disarm(int id) { m_timers[id].stop(); }
+
+protected:
+    void timerEvent(QTimerEvent *event) override
+    {
+        for (auto &[id, timer] : m_timers) {
+            if (timer.timerId() == event->timerId()) {
+                onTimer(id);
+                return;
+            }
+        }
+    }
+
+private:
+    std::map<int, QBasicTimer> m_timers;
+};
+
+/// The run controller's world in real time, as the main window gives it: real timers, the run's
+/// sound with its capture, nothing painted.
+class RealTimeRunOutput final : public RunTimers, public RunControllerOutput
+{
+public:
+    RealTimeRunOutput(RunSound &sound, const ORVA_Experiment &experiment, const Clock &clock)
+        : m_sound(sound)
+        , m_experiment(experiment)
+        , m_clock(clock)
+    { }
+
+    /// Called after each syllable was handed to the output.
+    std::function<void(const Presentation &)> onPresented;
+    std::vector<Presentation> presentations;
+
+    std::optional<qint64> play(ORVA_Wave &wave) override
+    {
+        return presented(m_sound.play(wave), m_clock.nowUs(), false);
+    }
+    std::optional<qint64> playAt(ORVA_Wave &wave, qint64 startUs) override
+    {
+        return presented(m_sound.playAt(wave, startUs), startUs, true);
+    }
+    bool isSoundSettled() const override { return m_sound.isSettled(); }
+    bool isListening() const override { return m_sound.isListening(); }
+    qint64 audioGlitchCount() const override { return m_sound.glitchCount(); }
+    void setTimer(int id, int ms) override { arm(id, ms); }
+    void stopTimer(int id) override { disarm(id); }
+    bool saveRun() override { return false; }
+
+private:
+    std::optional<qint64> presented(std::optional<qint64> startUs, qint64 dueUs, bool scheduled)
+    {
+        presentations.push_back({ m_experiment.currentIndex(), dueUs, scheduled });
+        if (onPresented)
+            onPresented(presentations.back());
+        return startUs;
+    }
+
+    RunSound &m_sound;
+    const ORVA_Experiment &m_experiment;
+    const Clock &m_clock;
+};
+
+} // namespace orva::test
