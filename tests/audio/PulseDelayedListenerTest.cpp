@@ -69,7 +69,6 @@ private:
 class RealTimeRunOutput final : public test::RunTimers, public RunControllerOutput
 {
 public:
-
     std::optional<qint64> play(ORVA_Wave &wave) override
     {
         wave.play(false, false);

@@ -6,8 +6,8 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/prctl.h>

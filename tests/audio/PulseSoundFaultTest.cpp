@@ -4,7 +4,6 @@
 #include <QTest>
 #include <QTimer>
 
-
 using namespace orva;
 
 namespace {
@@ -58,11 +57,9 @@ void PulseSoundFaultTest::serverHeldUpInAnAnswerWindow()
     const int faultSound = 8;
     const int periodMs = 1100;
     // The listener answers 300 ms after each sound; the server stops 150 ms after sound 8 left.
-    const test::ReferenceResult result =
-        test::runReferenceTrials(test::PulseServer::Layout::OneClock, seconds, 300, periodMs, 150,
-                                 faultSound, 150, [stallMs](test::PulseServer &server) {
-                                     server.holdUp(stallMs);
-                                 });
+    const test::ReferenceResult result = test::runReferenceTrials(
+        test::PulseServer::Layout::OneClock, seconds, 300, periodMs, 150, faultSound, 150,
+        [stallMs](test::PulseServer &server) { server.holdUp(stallMs); });
     if (result.error.contains(QStringLiteral("not installed")))
         QSKIP(qPrintable(result.error));
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));

@@ -435,7 +435,8 @@ ReferenceResult runReferenceTrialsOn(Server &server,
         return std::abs(measured / nominal - 1) < 1e-3 ? measured : double(nominal);
     };
     const double heardRate = ownRate(result.headphonesRate, earsRate);
-    const double spokenRate = oneClock ? heardRate : ownRate(result.recordedRates.second, voiceRate);
+    const double spokenRate =
+        oneClock ? heardRate : ownRate(result.recordedRates.second, voiceRate);
     const double firstUs = double(starts.front());
     for (size_t i = 0; i < played; ++i) {
         if (answers[i] < 0 && !flagged[i] && recorded[i] >= 0) {
@@ -457,9 +458,11 @@ ReferenceResult runReferenceTrialsOn(Server &server,
         result.measured.push_back((answers[i] - starts[i]) / 1000.0 - ownOnset / 44.1);
         result.truth.push_back(spoken[r] * 1000.0 / spokenRate - heard[r] * 1000.0 / heardRate);
         if (qEnvironmentVariableIsSet("ORVA_REFERENCE_TRACE"))
-            qInfo("TRIAL %d %.3f start %.3f answer %.3f error %.3f", int(i), (starts[i] - firstUs) / 1e6,
+            qInfo("TRIAL %d %.3f start %.3f answer %.3f error %.3f", int(i),
+                  (starts[i] - firstUs) / 1e6,
                   (starts[i] - firstUs) / 1000.0 - (heard[r] - heard[0]) * 1000.0 / heardRate,
-                  (answers[i] - answers[0]) / 1000.0 - (spoken[r] - spoken[0]) * 1000.0 / spokenRate,
+                  (answers[i] - answers[0]) / 1000.0
+                      - (spoken[r] - spoken[0]) * 1000.0 / spokenRate,
                   result.measured.back() - result.truth.back());
         // An underrun between two sounds moves the later one: only neighbours both kept count.
         if (i == 0 || flagged[i - 1] || recorded[i - 1] < 0 || starts[i - 1] < 0

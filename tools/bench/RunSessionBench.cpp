@@ -36,7 +36,8 @@ struct Stored
     bool firstOfRun = false;
 };
 
-void printFigures(const char *what, const std::vector<double> &values,
+void printFigures(const char *what,
+                  const std::vector<double> &values,
                   const std::vector<double> &minutes = {})
 {
     const test::Figures f = test::figuresOf(values, minutes);
@@ -85,8 +86,8 @@ int main(int argc, char *argv[])
     } else {
         ears = std::make_unique<test::ParecRecording>(QStringLiteral("headphones.monitor"), 44100,
                                                       2, server.filePath(QStringLiteral("e.raw")));
-        voice = std::make_unique<test::ParecRecording>(
-            QStringLiteral("voice.monitor"), voiceRate, 1, server.filePath(QStringLiteral("v.raw")));
+        voice = std::make_unique<test::ParecRecording>(QStringLiteral("voice.monitor"), voiceRate,
+                                                       1, server.filePath(QStringLiteral("v.raw")));
     }
     if (!ears->isRunning() || (voice && !voice->isRunning())) {
         std::fprintf(stderr, "run session bench %s: parec did not start\n", name);
@@ -157,8 +158,8 @@ int main(int argc, char *argv[])
                    && std::abs(recording.getSample(ownOnset)) < trigger)
                 ++ownOnset;
             const test::Presentation &p = output.presentations[size_t(last[i])];
-            stored.push_back({ runs, i, m.reactionTime, ownOnset / 44.1, p.dueUs, p.scheduled,
-                               last[i] == 0 });
+            stored.push_back(
+                { runs, i, m.reactionTime, ownOnset / 44.1, p.dueUs, p.scheduled, last[i] == 0 });
         }
         ++runs;
         QTest::qWait(1500); // the operator between two runs
@@ -177,7 +178,7 @@ int main(int argc, char *argv[])
 
     // The recordings: each syllable's onset on the headphones, its answer on the microphone.
     const double earsRate = ears->framesPerSecond() > 0 ? ears->framesPerSecond() : 44100;
-    const double micRate = oneClock ? earsRate
+    const double micRate = oneClock    ? earsRate
         : voice->framesPerSecond() > 0 ? voice->framesPerSecond()
                                        : voiceRate;
     const std::vector<qint64> heard = test::soundOnsets(ears->channel(0), trigger, 44100 / 4);
@@ -239,8 +240,9 @@ int main(int argc, char *argv[])
                 "otherwise, %d not found in the recordings\n",
                 name, runs, (clock.nowUs() - sessionStartUs) / 60e6, int(stored.size()), notRight,
                 unmatched);
-    std::printf("  stored values are whole ms, rounded: exact timing gives errors within 0.5 ms%s\n",
-                oneClock ? "" : "; two devices: less their mean (an unknown constant)");
+    std::printf(
+        "  stored values are whole ms, rounded: exact timing gives errors within 0.5 ms%s\n",
+        oneClock ? "" : "; two devices: less their mean (an unknown constant)");
     printFigures("stored reaction time error, every syllable", errors, minutes);
     printFigures("  the first syllable of each run", firstOfRun);
     printFigures("  the others", others);

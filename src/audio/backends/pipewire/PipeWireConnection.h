@@ -459,8 +459,7 @@ struct StreamState
     std::atomic<qint64> firstFrame { 0 };
 
     /// Connects the opened stream to `stream`'s process(); running once it is.
-    template<typename Stream>
-    DeviceResult connectTo(Stream *stream, int channels)
+    template<typename Stream> DeviceResult connectTo(Stream *stream, int channels)
     {
         model.reset();
         stall.begin();
