@@ -6,7 +6,6 @@
 #include "engine/RunSound.h"
 #include "fakes/RecordingMessageBoxes.h"
 #include "support/Logger.h"
-#include "support/StringTable.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -133,20 +132,12 @@ void PulseRunFaultTest::storedMeasurementsAgreeWithTheRecordingAfterAFault()
     session.setOutput(std::make_unique<PulseAudioOutput>(clock, QStringLiteral("headphones")));
     session.setInput(std::make_unique<PulseAudioInput>(clock, QStringLiteral("voice.monitor")));
     AudioSession *previous = AudioSession::setCurrent(&session);
-    test::RecordingMessageBoxes boxes;
-    ORVA_Experiment experiment;
-    experiment.setBaseDirectory(demo);
-    experiment.setLanguage(DE_DE, true, false);
-    RunController *controller = nullptr;
-    RunSound sound(clock, [&](qint64 onsetUs) {
-        if (controller)
-            controller->onAudioInput(onsetUs);
-    });
-    sound.setSession(&session);
-    RealTimeRunOutput output(sound, experiment, clock);
-    RunController run(experiment, output, clock, boxes, StringTable::german());
-    controller = &run;
-    output.onTimer = [&](int id) { run.onTimer(id); };
+    test::RealTimeRun realTime(clock, session, demo);
+    test::RecordingMessageBoxes &boxes = realTime.boxes;
+    ORVA_Experiment &experiment = realTime.experiment;
+    RunSound &sound = realTime.sound;
+    RealTimeRunOutput &output = realTime.output;
+    RunController &run = realTime.run;
     QVERIFY(session.startOutput().isOk());
     QVERIFY(sound.startCapture(-40));
     // The level meter's tick, which also starts a microphone again that went away.

@@ -5,10 +5,13 @@
 #include "engine/ORVA_Experiment.h"
 #include "engine/RunController.h"
 #include "engine/RunSound.h"
+#include "fakes/RecordingMessageBoxes.h"
 #include "support/Clock.h"
+#include "support/StringTable.h"
 
 #include <QBasicTimer>
 #include <QObject>
+#include <QString>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -95,6 +98,30 @@ private:
     RunSound &m_sound;
     const ORVA_Experiment &m_experiment;
     const Clock &m_clock;
+};
+
+/// A run controller in real time on the demo installation in German, as the main window drives
+/// it: the run's sound on `session` with its onsets going to the controller, the output with
+/// real timers, the boxes recorded.
+struct RealTimeRun
+{
+    RealTimeRun(const Clock &clock, AudioSession &session, const QString &demo)
+        : sound(clock, [this](qint64 onsetUs) { run.onAudioInput(onsetUs); })
+        , output(sound, experiment, clock)
+        , run(experiment, output, clock, boxes, StringTable::german())
+    {
+        experiment.setBaseDirectory(demo);
+        experiment.setLanguage(DE_DE, true, false);
+        sound.setSession(&session);
+        output.onTimer = [this](int id) { run.onTimer(id); };
+    }
+
+    RecordingMessageBoxes boxes;
+    ORVA_Experiment experiment;
+    /// Its onsets reach the run only once the capture is started, after construction.
+    RunSound sound;
+    RealTimeRunOutput output;
+    RunController run;
 };
 
 } // namespace orva::test

@@ -13,7 +13,6 @@
 #include "engine/RunController.h"
 #include "engine/RunSound.h"
 #include "fakes/RecordingMessageBoxes.h"
-#include "support/StringTable.h"
 
 #include <QCoreApplication>
 
@@ -99,20 +98,12 @@ int main(int argc, char *argv[])
     session.setOutput(std::make_unique<PulseAudioOutput>(clock, QStringLiteral("headphones")));
     session.setInput(std::make_unique<PulseAudioInput>(clock, QStringLiteral("voice.monitor")));
     AudioSession::setCurrent(&session);
-    test::RecordingMessageBoxes boxes;
-    ORVA_Experiment experiment;
-    experiment.setBaseDirectory(demo);
-    experiment.setLanguage(DE_DE, true, false);
-    RunController *controller = nullptr;
-    RunSound sound(clock, [&](qint64 onsetUs) {
-        if (controller)
-            controller->onAudioInput(onsetUs);
-    });
-    sound.setSession(&session);
-    test::RealTimeRunOutput output(sound, experiment, clock);
-    RunController run(experiment, output, clock, boxes, StringTable::german());
-    controller = &run;
-    output.onTimer = [&](int id) { run.onTimer(id); };
+    test::RealTimeRun realTime(clock, session, demo);
+    test::RecordingMessageBoxes &boxes = realTime.boxes;
+    ORVA_Experiment &experiment = realTime.experiment;
+    RunSound &sound = realTime.sound;
+    test::RealTimeRunOutput &output = realTime.output;
+    RunController &run = realTime.run;
     // Both streams run from the start, as at the program's start-up.
     if (!session.startOutput().isOk() || !sound.startCapture(-40)) {
         std::fprintf(stderr, "run session bench %s: the program's devices did not start\n", name);
