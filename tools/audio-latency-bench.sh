@@ -5,10 +5,13 @@
 # and a 48 kHz microphone. Prints per set-up mean, SD, worst error and drift a minute of the
 # reaction times beside the error of the sound start times. The set-ups run at the same time.
 #   tools/audio-latency-bench.sh [seconds per set-up, default 600] [--load] [--pipewire|--session]
+#                                [--check]
 # --load keeps two busy processes running beside them (the machine loaded).
 # --session runs the three set-ups as whole sessions of pre-tests through the run controller on
 # the demo installation instead, and compares the reaction times as the runs stored them (whole
-# ms), the first syllable of the session and of each run included.
+# ms), the first syllable of the session and of each run included. With --check as well it is a
+# test: it fails when a set-up's stored values are not within 1 ms of the truth (beside their
+# rounding to whole ms), drift, or a syllable left more than 1 ms off its schedule.
 # --pipewire times the one-device set-up three times, one after the other: on a PipeWire of its
 # own through the native backend, the same through libpulse on pipewire-pulse, and through
 # libpulse on PulseAudio; then prints their reaction-time errors side by side.
@@ -19,11 +22,13 @@ seconds=600
 load=0
 pipewire=0
 sessions=0
+check=()
 for arg in "$@"; do
     case $arg in
     --load) load=1 ;;
     --pipewire) pipewire=1 ;;
     --session) sessions=1 ;;
+    --check) check=(--check) ;;
     *) seconds=$arg ;;
     esac
 done
@@ -77,7 +82,7 @@ if [[ $pipewire == 1 ]]; then
 fi
 pids=()
 for setup in one-clock two-devices 48k; do
-    "$bench" "$setup" "$seconds" >"$out/$setup.txt" 2>&1 &
+    "$bench" "$setup" "$seconds" "${check[@]}" >"$out/$setup.txt" 2>&1 &
     pids+=($!)
 done
 status=0

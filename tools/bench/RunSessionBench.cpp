@@ -5,7 +5,10 @@
 // corrects its delay. Prints the error of the stored values (mean, SD, worst, drift a minute),
 // the first syllable of the session and of each run beside the rest, and how exactly each
 // syllable left at its scheduled time.
-//   orva_run_session_bench one-clock|two-devices|48k [seconds, default 600]
+//   orva_run_session_bench one-clock|two-devices|48k [seconds, default 600] [--check]
+// --check makes it a test: it fails unless every stored value is within 1 ms of the truth beside
+// the 0.5 ms of its rounding to whole ms, the values do not drift (0.3 ms a minute at most) and
+// every syllable left within 1 ms of its schedule.
 // The demo installation is read from ORVA_DEMO_DIR (default: the build tree's demo/).
 #include "audio/ReferenceTrials.h"
 #include "audio/RunSession.h"
@@ -59,10 +62,11 @@ int main(int argc, char *argv[])
     else if (std::strcmp(name, "48k") == 0)
         layout = test::PulseServer::Layout::Voice48k;
     else if (std::strcmp(name, "one-clock") != 0) {
-        std::fprintf(stderr, "usage: %s one-clock|two-devices|48k [seconds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s one-clock|two-devices|48k [seconds] [--check]\n", argv[0]);
         return 2;
     }
     const int seconds = argc > 2 ? std::max(60, atoi(argv[2])) : 600;
+    const bool check = argc > 3 && std::strcmp(argv[3], "--check") == 0;
     const QString demo = qEnvironmentVariableIsSet("ORVA_DEMO_DIR")
         ? qEnvironmentVariable("ORVA_DEMO_DIR")
         : QStringLiteral(ORVA_DEMO_DIR);
@@ -242,5 +246,26 @@ int main(int argc, char *argv[])
     std::printf("  (recordings at their devices' own rates on the program clock: headphones %.3f, "
                 "microphone %.3f frames/s)\n",
                 earsRate, micRate);
-    return unmatched == 0 && notRight == 0 ? 0 : 1;
+    bool ok = unmatched == 0 && notRight == 0 && !errors.empty();
+    if (check) {
+        // A stored value is the measurement rounded to whole ms: 1 ms of timing and 0.5 of
+        // rounding.
+        const test::Figures f = test::figuresOf(errors, minutes);
+        const test::Figures schedule = test::figuresOf(scheduleErrors);
+        const bool exact = f.worst <= 1.5;
+        const bool steady = std::abs(f.driftPerMinute) <= 0.3;
+        const bool onTime = !scheduleErrors.empty() && schedule.worst <= 1.0;
+        if (!exact)
+            std::printf("  FAIL: a stored reaction time %.3f ms off the truth\n", f.worst);
+        if (!steady)
+            std::printf("  FAIL: the stored reaction times drift by %.3f ms a minute\n",
+                        f.driftPerMinute);
+        if (!onTime)
+            std::printf("  FAIL: a syllable left %.3f ms off its schedule\n", schedule.worst);
+        ok = ok && exact && steady && onTime;
+    }
+    if (unmatched != 0 || notRight != 0)
+        std::printf("  FAIL: every syllable must be answered right and be found in the "
+                    "recordings\n");
+    return ok ? 0 : 1;
 }
