@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
@@ -139,6 +140,30 @@ public:
         QTimer::singleShot(ms, [server] { ::kill(server, SIGCONT); });
     }
     const QString &error() const { return m_error; }
+    /// The latency that the server configured for sink `name` now, by `pactl list sinks` (µs);
+    /// nothing when pactl did not say. A null sink renders its sound that long before it plays
+    /// it, and its monitor delivers it then.
+    std::optional<qint64> configuredLatencyUs(const QString &name) const
+    {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), { QStringLiteral("list"), QStringLiteral("sinks") });
+        if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+            return std::nullopt;
+        bool inSink = false;
+        const QStringList lines = QString::fromUtf8(pactl.readAllStandardOutput()).split('\n');
+        for (const QString &line : lines) {
+            const QString text = line.trimmed();
+            if (text.startsWith(QStringLiteral("Name: ")))
+                inSink = text.mid(6) == name;
+            const int at = text.indexOf(QStringLiteral("configured "));
+            if (inSink && text.startsWith(QStringLiteral("Latency: ")) && at >= 0) {
+                bool ok = false;
+                const qint64 us = text.mid(at + 11).section(QLatin1Char(' '), 0, 0).toLongLong(&ok);
+                return ok ? std::optional<qint64>(us) : std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
     /// A folder that lives as long as the server, for the test's recordings.
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
 

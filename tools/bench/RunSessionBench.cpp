@@ -117,6 +117,19 @@ int main(int argc, char *argv[])
     QObject::connect(&meter, &QTimer::timeout, [&] { (void)sound.levelTick(false); });
     meter.start(32);
     QTest::qWait(2000);
+    // A null sink's monitor delivers each sample when the sink renders it, its configured
+    // latency before it plays it: two recordings put side by side by when parec's samples
+    // arrived are as far apart as the two sinks' latencies, read here outside the program, at
+    // the start and at the end (they must not change meanwhile).
+    const auto renderedApartUs = [&]() -> std::optional<qint64> {
+        const std::optional<qint64> voiceUs = server.configuredLatencyUs(QStringLiteral("voice"));
+        const std::optional<qint64> earsUs =
+            server.configuredLatencyUs(QStringLiteral("headphones"));
+        if (oneClock || !voiceUs || !earsUs)
+            return std::nullopt;
+        return *voiceUs - *earsUs;
+    };
+    const std::optional<qint64> apartAtStartUs = renderedApartUs();
 
     // Pre-tests one after the other, each left unsaved, until the time is up.
     std::vector<Stored> stored;
@@ -160,6 +173,8 @@ int main(int argc, char *argv[])
         QTest::qWait(1500); // the operator between two runs
     }
     QTest::qWait(1000); // the last answer reaches the recordings
+    const bool alignable = apartAtStartUs && renderedApartUs() == apartAtStartUs;
+    const qint64 apartUs = apartAtStartUs.value_or(0);
     meter.stop();
     sound.stopCapture();
     session.stopDevices();
@@ -182,7 +197,7 @@ int main(int argc, char *argv[])
         : test::soundOnsets(voice->channel(0), trigger, voiceRate / 4);
     const test::ParecRecording &mic = oneClock ? *ears : *voice;
 
-    std::vector<double> errors, minutes, firstOfRun, others, scheduleErrors;
+    std::vector<double> errors, minutes, firstOfRun, others, scheduleErrors, aligned;
     double firstOfSession = 0;
     int unmatched = 0;
     std::optional<std::pair<qint64, qint64>> previous; // (due, heard) of the one before
@@ -212,6 +227,11 @@ int main(int argc, char *argv[])
         const double truthMs = *a * 1000.0 / micRate - *h * 1000.0 / earsRate;
         const double error = s.reactionMs - s.ownOnsetMs - truthMs;
         errors.push_back(error);
+        // The same against the two recordings put side by side by when parec's samples arrived,
+        // each the same little after its sink delivered it, and the sinks' latencies apart.
+        if (alignable)
+            aligned.push_back(s.reactionMs - s.ownOnsetMs
+                              - (*mic.arrivalUs(*a) - *ears->arrivalUs(*h) + apartUs) / 1000.0);
         minutes.push_back((s.dueUs - sessionStartUs) / 60e6);
         (s.firstOfRun ? firstOfRun : others).push_back(error);
         if (errors.size() == 1)
@@ -237,11 +257,22 @@ int main(int argc, char *argv[])
                 unmatched);
     std::printf(
         "  stored values are whole ms, rounded: exact timing gives errors within 0.5 ms%s\n",
-        oneClock ? "" : "; two devices: less their mean (an unknown constant)");
+        oneClock ? ""
+                 : "; two devices: less their mean, which is checked against the aligned "
+                   "recordings below");
     printFigures("stored reaction time error, every syllable", errors, minutes);
     printFigures("  the first syllable of each run", firstOfRun);
     printFigures("  the others", others);
     std::printf("  %-52s %.3f ms\n", "the first syllable of the session", firstOfSession);
+    if (alignable) {
+        printFigures("two devices: error against their recordings aligned", aligned);
+        std::printf(
+            "    (by parec's arrivals, and their sinks' latencies %.3f ms apart by pactl)\n",
+            apartUs / 1000.0);
+    } else if (!oneClock) {
+        std::printf("  two devices: the recordings cannot be aligned, the sinks' latencies are not "
+                    "known or changed during the session\n");
+    }
     printFigures("syllable leaving against its schedule (to the one before)", scheduleErrors);
     std::printf("  (recordings at their devices' own rates on the program clock: headphones %.3f, "
                 "microphone %.3f frames/s)\n",
@@ -255,6 +286,13 @@ int main(int argc, char *argv[])
         const bool exact = f.worst <= 1.5;
         const bool steady = std::abs(f.driftPerMinute) <= 0.3;
         const bool onTime = !scheduleErrors.empty() && schedule.worst <= 1.0;
+        // With two devices, their mean against the recordings put side by side.
+        const double alignedMean = test::figuresOf(aligned).mean;
+        const bool aligns = oneClock || (alignable && std::abs(alignedMean) <= 1.5);
+        if (!aligns)
+            std::printf("  FAIL: two devices: the stored reaction times are %.3f ms off the "
+                        "aligned recordings on average\n",
+                        alignedMean);
         if (!exact)
             std::printf("  FAIL: a stored reaction time %.3f ms off the truth\n", f.worst);
         if (!steady)
@@ -262,7 +300,7 @@ int main(int argc, char *argv[])
                         f.driftPerMinute);
         if (!onTime)
             std::printf("  FAIL: a syllable left %.3f ms off its schedule\n", schedule.worst);
-        ok = ok && exact && steady && onTime;
+        ok = ok && exact && steady && onTime && aligns;
     }
     if (unmatched != 0 || notRight != 0)
         std::printf("  FAIL: every syllable must be answered right and be found in the "
