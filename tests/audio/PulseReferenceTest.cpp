@@ -50,6 +50,18 @@ void PulseReferenceTest::reactionTimesAgreeWithTheRecordings()
           "listener's own delay drifts by %.2f: headphones %.3f, microphone %.3f frames/s)",
           int(errors.size()), result.flagged, figures.driftPerMinute,
           result.expectedDriftPerMinute(), result.recordedRates.first, result.recordedRates.second);
+    // With two devices the constant the errors leave out: the mean against the recordings put
+    // side by side.
+    if (!result.truthKnown) {
+        QVERIFY(!result.alignedErrors.empty());
+        const test::Figures aligned = test::figuresOf(result.alignedErrors);
+        qInfo("two devices: against the recordings aligned by parec's arrivals and the sinks' "
+              "latencies: mean %.3f ms, SD %.3f ms",
+              aligned.mean, aligned.sd);
+        QVERIFY2(
+            std::abs(aligned.mean) <= 1.0,
+            qPrintable(QStringLiteral("mean %1 ms off the aligned recordings").arg(aligned.mean)));
+    }
     // Flagged measurements are known to be off; most are not.
     QVERIFY(errors.size() >= 2 * size_t(result.flagged));
     // Every reaction time within 1 ms of the truth, the first of the session included. With two

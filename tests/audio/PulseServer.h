@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <limits>
 #include <optional>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -163,6 +164,17 @@ public:
             }
         }
         return std::nullopt;
+    }
+    /// What renderedApartUs() answers when pactl did not say.
+    static constexpr qint64 kUnknownUs = std::numeric_limits<qint64>::min();
+    /// How much longer the `voice` sink's configured latency is than the `headphones` sink's
+    /// (µs), by pactl; kUnknownUs when pactl did not say. Two null sinks' monitors deliver their
+    /// samples that much apart, beside when the sinks play them.
+    qint64 renderedApartUs() const
+    {
+        const std::optional<qint64> voiceUs = configuredLatencyUs(QStringLiteral("voice"));
+        const std::optional<qint64> earsUs = configuredLatencyUs(QStringLiteral("headphones"));
+        return voiceUs && earsUs ? *voiceUs - *earsUs : kUnknownUs;
     }
     /// A folder that lives as long as the server, for the test's recordings.
     QString filePath(const QString &name) const { return m_dir.filePath(name); }

@@ -63,6 +63,11 @@ struct ReferenceResult
     std::vector<double> measured;
     std::vector<double> truth;
     bool truthKnown = false;
+    /// With two devices: the error of each against the two recordings put side by side by when
+    /// parec's samples arrived, less the two sinks' configured latencies (a null sink's monitor
+    /// delivers each sample that long before the sink plays it); empty when those are not known
+    /// or changed during the trials. Their mean is the constant the lists above leave out.
+    std::vector<double> alignedErrors;
     /// The time between one sound's start and the next by the program, less that between their
     /// onsets in the headphones' recording: how exactly each sound's start time is known.
     std::vector<double> startIntervalErrors;
@@ -291,6 +296,11 @@ ReferenceResult runReferenceTrialsOn(Server &server,
         return result;
     }
     QTest::qWait(3000); // both streams run and their clock models settle
+    qint64 apartUs = PulseServer::kUnknownUs;
+    if constexpr (requires { server.renderedApartUs(); }) {
+        if (!oneClock)
+            apartUs = server.renderedApartUs();
+    }
 
     // A tone of 100 ms after 10 ms of silence; its onset (the first sample at the threshold) is
     // its second tone sample.
@@ -367,6 +377,10 @@ ReferenceResult runReferenceTrialsOn(Server &server,
             QTest::qWait(int(std::max<qint64>(1, restUs / 1000)));
     }
     QTest::qWait(1500); // the last answer reaches the recordings
+    if constexpr (requires { server.renderedApartUs(); }) {
+        if (apartUs != PulseServer::kUnknownUs && server.renderedApartUs() != apartUs)
+            apartUs = PulseServer::kUnknownUs;
+    }
     result.glitches = session.glitchCount() - glitchesBefore;
     capture.stopCapture();
     session.stopDevices();
@@ -457,6 +471,11 @@ ReferenceResult runReferenceTrialsOn(Server &server,
                                                  - (dues[i] - dues[0]) / 1000.0);
         result.measured.push_back((answers[i] - starts[i]) / 1000.0 - ownOnset / 44.1);
         result.truth.push_back(spoken[r] * 1000.0 / spokenRate - heard[r] * 1000.0 / heardRate);
+        const std::optional<qint64> heardUs = ears ? ears->arrivalUs(heard[r]) : std::nullopt;
+        const std::optional<qint64> spokenUs = voice ? voice->arrivalUs(spoken[r]) : std::nullopt;
+        if (apartUs != PulseServer::kUnknownUs && heardUs && spokenUs)
+            result.alignedErrors.push_back(result.measured.back()
+                                           - (*spokenUs - *heardUs + apartUs) / 1000.0);
         if (qEnvironmentVariableIsSet("ORVA_REFERENCE_TRACE"))
             qInfo("TRIAL %d %.3f start %.3f answer %.3f error %.3f", int(i),
                   (starts[i] - firstUs) / 1e6,

@@ -88,6 +88,12 @@ int main(int argc, char *argv[])
         std::printf("  reaction time error:   mean (unknown constant)  SD %6.3f ms  worst %7.3f ms "
                     "from the mean  drift %7.3f ms/min\n",
                     rt.sd, rt.worst, rt.driftPerMinute);
+        if (!result.alignedErrors.empty()) {
+            const test::Figures aligned = test::figuresOf(result.alignedErrors);
+            std::printf("  against the recordings aligned by parec's arrivals less the sinks' "
+                        "latencies: mean %7.3f ms  SD %6.3f ms  worst %7.3f ms\n",
+                        aligned.mean, aligned.sd, aligned.worst);
+        }
         std::printf("  the devices' rates by parec over the program clock: %.2f and %.2f frames/s; "
                     "the listener's delay drifts by %.3f ms/min\n",
                     result.recordedRates.first, result.recordedRates.second,

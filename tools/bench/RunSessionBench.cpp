@@ -121,15 +121,7 @@ int main(int argc, char *argv[])
     // latency before it plays it: two recordings put side by side by when parec's samples
     // arrived are as far apart as the two sinks' latencies, read here outside the program, at
     // the start and at the end (they must not change meanwhile).
-    const auto renderedApartUs = [&]() -> std::optional<qint64> {
-        const std::optional<qint64> voiceUs = server.configuredLatencyUs(QStringLiteral("voice"));
-        const std::optional<qint64> earsUs =
-            server.configuredLatencyUs(QStringLiteral("headphones"));
-        if (oneClock || !voiceUs || !earsUs)
-            return std::nullopt;
-        return *voiceUs - *earsUs;
-    };
-    const std::optional<qint64> apartAtStartUs = renderedApartUs();
+    const qint64 apartUs = oneClock ? test::PulseServer::kUnknownUs : server.renderedApartUs();
 
     // Pre-tests one after the other, each left unsaved, until the time is up.
     std::vector<Stored> stored;
@@ -173,8 +165,8 @@ int main(int argc, char *argv[])
         QTest::qWait(1500); // the operator between two runs
     }
     QTest::qWait(1000); // the last answer reaches the recordings
-    const bool alignable = apartAtStartUs && renderedApartUs() == apartAtStartUs;
-    const qint64 apartUs = apartAtStartUs.value_or(0);
+    const bool alignable =
+        apartUs != test::PulseServer::kUnknownUs && server.renderedApartUs() == apartUs;
     meter.stop();
     sound.stopCapture();
     session.stopDevices();
