@@ -11,7 +11,9 @@
 # the demo installation instead, and compares the reaction times as the runs stored them (whole
 # ms), the first syllable of the session and of each run included. With --check as well it is a
 # test: it fails when a set-up's stored values are not within 1 ms of the truth (beside their
-# rounding to whole ms), drift, or a syllable left more than 1 ms off its schedule.
+# rounding to whole ms; with two devices their mean too, against the recordings put side by side
+# by parec's arrivals less the sinks' latencies), drift, or a syllable left more than 1 ms off its
+# schedule.
 # --pipewire times the one-device set-up three times, one after the other: on a PipeWire of its
 # own through the native backend, the same through libpulse on pipewire-pulse, and through
 # libpulse on PulseAudio; then prints their reaction-time errors side by side.

@@ -7,8 +7,9 @@
 // syllable left at its scheduled time.
 //   orva_run_session_bench one-clock|two-devices|48k [seconds, default 600] [--check]
 // --check makes it a test: it fails unless every stored value is within 1 ms of the truth beside
-// the 0.5 ms of its rounding to whole ms, the values do not drift (0.3 ms a minute at most) and
-// every syllable left within 1 ms of its schedule.
+// the 0.5 ms of its rounding to whole ms, the values do not drift (0.3 ms a minute at most),
+// every syllable left within 1 ms of its schedule and, with two devices, the values' mean agrees
+// as closely with the two recordings put side by side.
 // The demo installation is read from ORVA_DEMO_DIR (default: the build tree's demo/).
 #include "audio/ReferenceTrials.h"
 #include "audio/RunSession.h"
