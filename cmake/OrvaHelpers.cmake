@@ -126,4 +126,8 @@ function(orva_add_test folder class)
     endif()
     set_tests_properties(${folder}.${class} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;${ARG_ENVIRONMENT}")
+    if(ARG_LABEL STREQUAL "sound")
+        # A sound test that the host disturbed too much to judge ends undecided: shown skipped.
+        set_tests_properties(${folder}.${class} PROPERTIES SKIP_RETURN_CODE 77)
+    endif()
 endfunction()

@@ -24,6 +24,70 @@
 
 namespace orva::test {
 
+/// A time when a reference recording saw the sound path held up: parec's pieces came later than
+/// the device's own rate says, or none came for a while. On the program clock (µs).
+struct Disruption
+{
+    qint64 fromUs = 0;
+    qint64 toUs = 0;
+    qint64 worstLateUs = 0; ///< how much later than its rate the latest piece in it came
+};
+
+/// What a reference recording calls a disruption, and how it merges them.
+struct DisruptionRules
+{
+    /// A piece this much later than the earliest pieces around it: the host or the server held
+    /// the device up. parec's pieces come a few ms late on an idle machine, 10 at worst.
+    qint64 lateUs = 12'000;
+    /// No piece for this long (parec reads every 10 to 20 ms).
+    qint64 gapUs = 60'000;
+    /// The earliest pieces within this distance either side make the baseline, so that a step in
+    /// the device's position (frames lost or doubled) is a disruption where it happens only.
+    qint64 baselineUs = 2'000'000;
+    /// Disruptions this close together are one.
+    qint64 mergeUs = 100'000;
+};
+
+/// The disruptions in a recording's `arrivals` (program clock µs, bytes so far), of
+/// `bytesPerFrame` at `framesPerSecond`: each piece against the earliest pieces around it, and
+/// the gaps between pieces.
+inline std::vector<Disruption>
+findDisruptions(const std::vector<std::pair<qint64, qint64>> &arrivals,
+                double framesPerSecond,
+                int bytesPerFrame,
+                const DisruptionRules &rules = {})
+{
+    // How late each piece came against frame 0's time; the earliest around it is the baseline.
+    std::vector<qint64> late(arrivals.size());
+    for (size_t i = 0; i < arrivals.size(); ++i)
+        late[i] = arrivals[i].first
+            - qint64(double(arrivals[i].second / bytesPerFrame) / framesPerSecond * 1e6);
+    std::vector<Disruption> found;
+    size_t from = 0, to = 0;
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+        const qint64 us = arrivals[i].first;
+        while (arrivals[from].first < us - rules.baselineUs)
+            ++from;
+        while (to < arrivals.size() && arrivals[to].first <= us + rules.baselineUs)
+            ++to;
+        const qint64 baseline =
+            *std::min_element(late.begin() + qint64(from), late.begin() + qint64(to));
+        const qint64 lateUs = late[i] - baseline;
+        const qint64 gapUs = i > 0 ? us - arrivals[i - 1].first : 0;
+        if (lateUs <= rules.lateUs && gapUs <= rules.gapUs)
+            continue;
+        const qint64 begin = std::min(us - lateUs, i > 0 ? arrivals[i - 1].first : us);
+        if (!found.empty() && begin <= found.back().toUs + rules.mergeUs) {
+            found.back().toUs = us;
+            found.back().fromUs = std::min(found.back().fromUs, begin);
+            found.back().worstLateUs = std::max(found.back().worstLateUs, lateUs);
+        } else {
+            found.push_back({ begin, us, lateUs });
+        }
+    }
+    return found;
+}
+
 /// A recording of one sound server device by `parec`, a program that shares no code with ours:
 /// raw 16-bit samples at the device's own rate, written to a file until stop(). A thread of its
 /// own reads parec's output as it comes and notes when each piece arrived on the program clock,
@@ -130,6 +194,36 @@ public:
         if (rate <= 0)
             return std::nullopt;
         return qint64((double(frame) - framesAtZero) / rate * 1e6);
+    }
+
+    /// When the device was held up, by the recording alone (findDisruptions()). Once stopped;
+    /// what parec handed over when asked to end is left out.
+    std::vector<Disruption> disruptions(const DisruptionRules &rules = {}) const
+    {
+        std::vector<std::pair<qint64, qint64>> arrivals;
+        {
+            std::lock_guard lock(m_lock);
+            arrivals = m_arrivals;
+        }
+        if (m_stoppedUs) {
+            const qint64 stopped = m_stoppedUs;
+            std::erase_if(arrivals, [stopped](const auto &a) { return a.first > stopped; });
+        }
+        const double measured = framesPerSecond();
+        const double rate = std::abs(measured / m_rate - 1) < 1e-3 ? measured : double(m_rate);
+        return findDisruptions(arrivals, rate, 2 * m_channels, rules);
+    }
+    /// The time between two pieces of the recording, in µs: the median and the longest.
+    std::pair<qint64, qint64> pieceIntervalsUs() const
+    {
+        std::lock_guard lock(m_lock);
+        std::vector<qint64> intervals;
+        for (size_t i = 1; i < m_arrivals.size(); ++i)
+            intervals.push_back(m_arrivals[i].first - m_arrivals[i - 1].first);
+        if (intervals.empty())
+            return { 0, 0 };
+        std::sort(intervals.begin(), intervals.end());
+        return { intervals[intervals.size() / 2], intervals.back() };
     }
 
     /// The samples of `channel` (0 left), once stopped.

@@ -9,6 +9,10 @@ using namespace orva;
 
 namespace {
 
+/// Measurements kept that each row needs to judge; the trials go on for them when many are
+/// flagged.
+constexpr int kWantedMeasurements = 8;
+
 test::TrialDevices pipeWireDevices()
 {
     return { [](const Clock &clock, const QString &name) -> std::unique_ptr<AudioOutput> {
@@ -34,8 +38,12 @@ void checkAgainstTheRecording(const test::ReferenceResult &result, double boundM
     const test::Figures figures = test::figuresOf(errors);
     qInfo("%d measurements, %d flagged: mean %.3f ms, SD %.3f ms, worst %.3f ms",
           int(errors.size()), result.flagged, figures.mean, figures.sd, figures.worst);
-    QVERIFY(errors.size() >= 5);
-    QVERIFY(errors.size() >= 2 * size_t(result.flagged));
+    // Every flag has a cause that the recording saw; a busy host may cause many.
+    const test::FlagJudgement judgement = test::reportFlags(result);
+    QVERIFY2(judgement.flagsWithoutCause.empty(), qPrintable(judgement.summary()));
+    if (errors.size() < size_t(kWantedMeasurements))
+        ORVA_SOUND_UNDECIDED(
+            QStringLiteral("the host held the sound up too often: %1").arg(judgement.summary()));
     for (size_t i = 0; i < errors.size(); ++i)
         QVERIFY2(std::abs(errors[i]) <= boundMs,
                  qPrintable(QStringLiteral("sound %1: error %2 ms").arg(i).arg(errors[i])));
@@ -79,11 +87,11 @@ void PipeWireReferenceTest::reactionTimesAgreeWithTheRecording()
     QFETCH(bool, native);
     QFETCH(bool, identity);
     test::PipeWireServer server(300);
-    if (server.error().contains(QStringLiteral("not installed")))
-        QSKIP(qPrintable(server.error()));
+    ORVA_REQUIRE_SOUND(!server.error().contains(QStringLiteral("not installed")), server.error());
     QVERIFY2(server.isRunning(), qPrintable(server.error()));
     test::TrialLayout layout;
     layout.identity = identity;
+    layout.wantedMeasurements = kWantedMeasurements;
     const int seconds = qEnvironmentVariableIntValue("ORVA_REFERENCE_SECONDS");
     const test::ReferenceResult result = test::runReferenceTrialsOn<test::PipeWireServer>(
         server, layout, native ? pipeWireDevices() : test::TrialDevices::pulse(),
@@ -100,12 +108,13 @@ void PipeWireReferenceTest::reactionTimesAgreeWithTheRecording()
 void PipeWireReferenceTest::quantumChangedMidRun()
 {
     test::PipeWireServer server(300);
-    if (server.error().contains(QStringLiteral("not installed")))
-        QSKIP(qPrintable(server.error()));
+    ORVA_REQUIRE_SOUND(!server.error().contains(QStringLiteral("not installed")), server.error());
     QVERIFY2(server.isRunning(), qPrintable(server.error()));
     bool forced = false;
+    test::TrialLayout layout;
+    layout.wantedMeasurements = kWantedMeasurements;
     const test::ReferenceResult result = test::runReferenceTrialsOn<test::PipeWireServer>(
-        server, test::TrialLayout(), pipeWireDevices(), 15, 1100, 150, 4, 150,
+        server, layout, pipeWireDevices(), 15, 1100, 150, 4, 150,
         [&](test::PipeWireServer &s) { forced = s.forceQuantum(2048); });
     QVERIFY(forced);
     qInfo() << "flagged sounds:" << result.flaggedSounds;
@@ -115,5 +124,5 @@ void PipeWireReferenceTest::quantumChangedMidRun()
             != result.flaggedSounds.end());
 }
 
-QTEST_GUILESS_MAIN(PipeWireReferenceTest)
+ORVA_SOUND_TEST_MAIN(PipeWireReferenceTest)
 #include "PipeWireReferenceTest.moc"

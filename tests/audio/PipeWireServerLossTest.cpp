@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PipeWireServer.h"
 #include "ServerLossFixture.h"
+#include "SoundVerdict.h"
 #include "audio/ORVA_Wave.h"
 #include "audio/ORVA_WaveInDevice.h"
 #include "audio/backends/pipewire/PipeWireAudio.h"
@@ -58,8 +59,7 @@ void PipeWireServerLossTest::cleanup()
 void PipeWireServerLossTest::serverStoppedAndStartedAgain()
 {
     test::PipeWireServer server;
-    if (server.error().contains(QStringLiteral("not installed")))
-        QSKIP(qPrintable(server.error()));
+    ORVA_REQUIRE_SOUND(!server.error().contains(QStringLiteral("not installed")), server.error());
     QVERIFY2(server.isRunning(), qPrintable(server.error()));
     // What the program asks to choose its backend for "system".
     QVERIFY(pipeWireServerAnswers());
@@ -110,8 +110,7 @@ void PipeWireServerLossTest::serverStoppedAndStartedAgain()
 void PipeWireServerLossTest::namedNodesThatAreNotThere()
 {
     test::PipeWireServer server;
-    if (server.error().contains(QStringLiteral("not installed")))
-        QSKIP(qPrintable(server.error()));
+    ORVA_REQUIRE_SOUND(!server.error().contains(QStringLiteral("not installed")), server.error());
     QVERIFY2(server.isRunning(), qPrintable(server.error()));
     // The same message as libpulse gives for a device that is not there.
     Silence silence;
@@ -152,8 +151,7 @@ void PipeWireServerLossTest::namedNodesThatAreNotThere()
 void PipeWireServerLossTest::sinkThatGoesAway()
 {
     test::PipeWireServer server;
-    if (server.error().contains(QStringLiteral("not installed")))
-        QSKIP(qPrintable(server.error()));
+    ORVA_REQUIRE_SOUND(!server.error().contains(QStringLiteral("not installed")), server.error());
     QVERIFY2(server.isRunning(), qPrintable(server.error()));
     Silence silence;
     PipeWireAudioOutput output(m_clock, QStringLiteral("headphones"));
@@ -173,5 +171,5 @@ void PipeWireServerLossTest::sinkThatGoesAway()
     capture.stopCapture();
 }
 
-QTEST_GUILESS_MAIN(PipeWireServerLossTest)
+ORVA_SOUND_TEST_MAIN(PipeWireServerLossTest)
 #include "PipeWireServerLossTest.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PulsePlayback.h"
+#include "SoundVerdict.h"
 #include "engine/AudioOutPlayback.h"
 #include "engine/ORVA_Experiment.h"
 #include "engine/RunController.h"
@@ -61,11 +62,11 @@ private slots:
 void PulseHearingCheckTest::toneMovesFromTheLeftEarToTheRight()
 {
     const QString demo = QStringLiteral(ORVA_DEMO_DIR);
-    if (!QFile::exists(demo + QStringLiteral("/media/Hoertest01.wav")))
-        QSKIP("the demo installation is made by the test demo.installation");
+    ORVA_REQUIRE_SOUND(
+        QFile::exists(demo + QStringLiteral("/media/Hoertest01.wav")),
+        QStringLiteral("the demo installation is made by the test demo.installation"));
     PulsePlayback sound(demo);
-    if (!sound.skipReason().isEmpty())
-        QSKIP(qPrintable(sound.skipReason()));
+    ORVA_REQUIRE_SOUND(sound.skipReason().isEmpty(), sound.skipReason());
     QVERIFY(sound.session.startOutput().isOk());
     const SteadyClock &clock = sound.clock;
     ORVA_Experiment &experiment = sound.experiment;
@@ -107,5 +108,5 @@ void PulseHearingCheckTest::toneMovesFromTheLeftEarToTheRight()
     QVERIFY(lastRight > 3 * lastLeft);
 }
 
-QTEST_GUILESS_MAIN(PulseHearingCheckTest)
+ORVA_SOUND_TEST_MAIN(PulseHearingCheckTest)
 #include "PulseHearingCheckTest.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PulseServer.h"
+#include "SoundVerdict.h"
 #include "WavBytes.h"
 #include "audio/AudioSession.h"
 #include "audio/ORVA_Wave.h"
@@ -37,8 +38,7 @@ private:
 void PulseIdentityTest::initTestCase()
 {
     m_server = std::make_unique<test::PulseServer>();
-    if (!m_server->isRunning())
-        QSKIP(qPrintable(m_server->error()));
+    ORVA_REQUIRE_SOUND(m_server->isRunning(), m_server->error());
 }
 
 void PulseIdentityTest::onsetComesWhereTheWaveSaysOnOneClock()
@@ -93,5 +93,5 @@ void PulseIdentityTest::onsetComesWhereTheWaveSaysOnOneClock()
     AudioSession::setCurrent(nullptr);
 }
 
-QTEST_GUILESS_MAIN(PulseIdentityTest)
+ORVA_SOUND_TEST_MAIN(PulseIdentityTest)
 #include "PulseIdentityTest.moc"

@@ -71,8 +71,7 @@ LatencyProbe::Result PulseLatencyProbeTest::measure(const QString &output, const
 void PulseLatencyProbeTest::monitorOfTheHeadphonesHasNoLatency()
 {
     test::PulseServer server;
-    if (!server.isRunning())
-        QSKIP(qPrintable(server.error()));
+    ORVA_REQUIRE_SOUND(server.isRunning(), server.error());
     const LatencyProbe::Result result =
         measure(QStringLiteral("headphones"), QStringLiteral("headphones.monitor"));
     QCOMPARE(int(result.outcome), int(LatencyProbe::Outcome::Measured));
@@ -84,8 +83,7 @@ void PulseLatencyProbeTest::monitorOfTheHeadphonesHasNoLatency()
 void PulseLatencyProbeTest::delayedListenerOnOneClockIsMeasuredAsParecHearsIt()
 {
     test::PulseServer server(test::PulseServer::Layout::OneClock, 300);
-    if (!server.isRunning())
-        QSKIP(qPrintable(server.error()));
+    ORVA_REQUIRE_SOUND(server.isRunning(), server.error());
     // A test spoilt by a sound fault says so, and the operator measures again: so does this one,
     // up to three times. Every result it gives must be right, and the last must be measured.
     LatencyProbe::Result result;
@@ -122,5 +120,5 @@ void PulseLatencyProbeTest::delayedListenerOnOneClockIsMeasuredAsParecHearsIt()
         qPrintable(QStringLiteral("probe %1 ms, parec %2 ms").arg(result.medianMs).arg(truthMs)));
 }
 
-QTEST_GUILESS_MAIN(PulseLatencyProbeTest)
+ORVA_SOUND_TEST_MAIN(PulseLatencyProbeTest)
 #include "PulseLatencyProbeTest.moc"

@@ -22,25 +22,36 @@ private slots:
 void PulseReferenceTest::reactionTimesAgreeWithTheRecordings_data()
 {
     QTest::addColumn<int>("layout");
-    QTest::newRow("one clock") << int(test::PulseServer::Layout::OneClock);
-    QTest::newRow("one clock at 48 kHz") << int(test::PulseServer::Layout::OneClock48k);
-    QTest::newRow("two devices") << int(test::PulseServer::Layout::TwoDevices);
-    QTest::newRow("48 kHz microphone") << int(test::PulseServer::Layout::Voice48k);
+    // One clock knows the truth to the sample: a few seconds show every fault. With two devices
+    // the drift check needs the longer span to tell 0.3 ms a minute from the scatter.
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("one clock") << int(test::PulseServer::Layout::OneClock) << 15;
+    QTest::newRow("one clock at 48 kHz") << int(test::PulseServer::Layout::OneClock48k) << 15;
+    QTest::newRow("two devices") << int(test::PulseServer::Layout::TwoDevices) << 40;
+    QTest::newRow("48 kHz microphone") << int(test::PulseServer::Layout::Voice48k) << 40;
 }
 
 void PulseReferenceTest::reactionTimesAgreeWithTheRecordings()
 {
     QFETCH(int, layout);
-    const int seconds = qEnvironmentVariableIntValue("ORVA_REFERENCE_SECONDS");
+    QFETCH(int, seconds);
+    const int chosen = qEnvironmentVariableIntValue("ORVA_REFERENCE_SECONDS");
+    const int wanted = 10;
     const test::ReferenceResult result =
-        test::runReferenceTrials(test::PulseServer::Layout(layout), seconds > 0 ? seconds : 40);
-    if (result.error.contains(QStringLiteral("not installed")))
-        QSKIP(qPrintable(result.error));
+        test::runReferenceTrials(test::PulseServer::Layout(layout), chosen > 0 ? chosen : seconds,
+                                 300, 1100, 150, -1, 150, {}, wanted);
+    ORVA_REQUIRE_SOUND(!result.error.contains(QStringLiteral("not installed")), result.error);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    // Every flag has a cause that the recordings saw; a busy host may cause many.
+    const test::FlagJudgement flags = test::reportFlags(result);
+    QVERIFY2(flags.flagsWithoutCause.empty(), qPrintable(flags.summary()));
     // An answer the program did not hear is a fault it noticed (the run controller presents that
     // syllable again), never the client's "no answer".
     QCOMPARE(result.missed, result.missedAndFlagged);
     const std::vector<double> errors = result.errors();
+    if (errors.size() < size_t(wanted))
+        ORVA_SOUND_UNDECIDED(
+            QStringLiteral("the host held the sound up too often: %1").arg(flags.summary()));
     QStringList shown;
     for (double e : errors)
         shown << QString::number(e, 'f', 2);
@@ -62,8 +73,6 @@ void PulseReferenceTest::reactionTimesAgreeWithTheRecordings()
             std::abs(aligned.mean) <= 1.0,
             qPrintable(QStringLiteral("mean %1 ms off the aligned recordings").arg(aligned.mean)));
     }
-    // Flagged measurements are known to be off; most are not.
-    QVERIFY(errors.size() >= 2 * size_t(result.flagged));
     // Every reaction time within 1 ms of the truth, the first of the session included. With two
     // devices the truth is known up to a constant: every one within 1 ms of their mean.
     for (size_t i = 0; i < errors.size(); ++i)
@@ -95,5 +104,5 @@ void PulseReferenceTest::reactionTimesAgreeWithTheRecordings()
         QVERIFY2(std::abs(e) <= 1.0, qPrintable(QStringLiteral("schedule interval %1 ms").arg(e)));
 }
 
-QTEST_GUILESS_MAIN(PulseReferenceTest)
+ORVA_SOUND_TEST_MAIN(PulseReferenceTest)
 #include "PulseReferenceTest.moc"

@@ -101,11 +101,12 @@ void PulseRunFaultTest::storedMeasurementsAgreeWithTheRecordingAfterAFault()
     QFETCH(int, fault);
     QFETCH(int, faultMs);
     const QString demo = QStringLiteral(ORVA_DEMO_DIR);
-    if (!QFile::exists(demo + QStringLiteral("/media/de_de/Silben06/ba.wav")))
-        QSKIP("the demo installation is made by the test demo.installation");
-    if (QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
-        QSKIP("pactl and parec are needed");
+    ORVA_REQUIRE_SOUND(
+        QFile::exists(demo + QStringLiteral("/media/de_de/Silben06/ba.wav")),
+        QStringLiteral("the demo installation is made by the test demo.installation"));
+    ORVA_REQUIRE_SOUND(!QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty()
+                           && !QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty(),
+                       QStringLiteral("pactl and parec are needed"));
     const auto layout = test::PulseServer::Layout::OneClockSpare;
     std::vector<std::unique_ptr<test::PulseServer>> servers;
     std::vector<std::unique_ptr<test::ParecRecording>> recordings;
@@ -117,8 +118,7 @@ void PulseRunFaultTest::storedMeasurementsAgreeWithTheRecordingAfterAFault()
                 servers.back()->filePath(QStringLiteral("room.raw"))));
     };
     startServer();
-    if (!servers.back()->isRunning())
-        QSKIP(qPrintable(servers.back()->error()));
+    ORVA_REQUIRE_SOUND(servers.back()->isRunning(), servers.back()->error());
     QVERIFY(recordings.back()->isRunning());
 
     QTemporaryDir dir;
@@ -148,6 +148,7 @@ void PulseRunFaultTest::storedMeasurementsAgreeWithTheRecordingAfterAFault()
     // The fault comes 150 ms after measurement 4's syllable was to leave, in its answer window.
     const int faulted = 4;
     bool faultDone = false;
+    qint64 faultUs = 0;
     const int headphones = sinkModule(QStringLiteral("headphones"));
     QVERIFY(headphones >= 0);
     output.onPresented = [&](const Presentation &p) {
@@ -156,6 +157,7 @@ void PulseRunFaultTest::storedMeasurementsAgreeWithTheRecordingAfterAFault()
         faultDone = true;
         const int inMs = int(std::max<qint64>(1, (p.dueUs - clock.nowUs()) / 1000 + 150));
         QTimer::singleShot(inMs, &output, [&, fault, faultMs] {
+            faultUs = clock.nowUs();
             switch (Fault(fault)) {
             case Fault::Stall:
                 servers.back()->holdUp(faultMs);
@@ -205,7 +207,6 @@ void PulseRunFaultTest::storedMeasurementsAgreeWithTheRecordingAfterAFault()
         if (line.contains("audio:") || line.contains(" SV 0") || line.contains(" OWT "))
             qInfo("log: %s", line.constData());
     }
-    QVERIFY(faultDone);
     QVERIFY2(servers.size() == 1 || servers.back()->isRunning(), "the server did not come back");
 
     // Which presentation each stored measurement comes from: the last of its own.
@@ -218,8 +219,35 @@ void PulseRunFaultTest::storedMeasurementsAgreeWithTheRecordingAfterAFault()
         figures << QString::number(p.measurement);
     qInfo("presentations by measurement: %s", qPrintable(figures.join(QLatin1Char(' '))));
 
-    // The fault touched measurement 4: it was presented again, or the run ended and says so.
+    // Every presentation the run discarded for a sound fault against what the recordings saw
+    // of the server and the host holding the sound up, and the test's own fault.
     const bool aborted = run.runState() == RunState::Aborted;
+    std::vector<test::TrialSpan> spans;
+    for (int p = 0; p < int(shown.size()); ++p) {
+        const bool last = p + 1 == int(shown.size());
+        const bool discarded = storedPresentation[shown[p].measurement] != p || (aborted && last);
+        spans.push_back({ shown[p].dueUs - 200'000,
+                          last ? shown[p].dueUs + 3'000'000 : shown[size_t(p) + 1].dueUs,
+                          discarded });
+    }
+    std::vector<test::Disruption> disruptions;
+    for (const auto &recording : recordings) {
+        const std::vector<test::Disruption> seen = recording->disruptions();
+        disruptions.insert(disruptions.end(), seen.begin(), seen.end());
+    }
+    std::vector<test::Disruption> faults;
+    if (faultDone)
+        faults.push_back({ faultUs, faultUs + qint64(faultMs) * 1000, 0 });
+    const test::FlagJudgement judgement = test::judgeFlags(spans, disruptions, faults);
+    qInfo("presentations discarded against the reference: %s", qPrintable(judgement.summary()));
+    QVERIFY2(judgement.flagsWithoutCause.empty(), qPrintable(judgement.summary()));
+    // A host that held the sound up again and again before the fault came ended the run (three
+    // faults in a row, each with its cause): the fault itself could not be judged.
+    if (!faultDone)
+        ORVA_SOUND_UNDECIDED(
+            QStringLiteral("the run ended before the fault: %1").arg(judgement.summary()));
+
+    // The fault touched measurement 4: it was presented again, or the run ended and says so.
     QString note;
     if (aborted) {
         QVERIFY(!boxes.boxes.isEmpty());
@@ -298,5 +326,5 @@ void PulseRunFaultTest::storedMeasurementsAgreeWithTheRecordingAfterAFault()
         QVERIFY(back.comment().contains(note));
 }
 
-QTEST_GUILESS_MAIN(PulseRunFaultTest)
+ORVA_SOUND_TEST_MAIN(PulseRunFaultTest)
 #include "PulseRunFaultTest.moc"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PulseServer.h"
 #include "ServerLossFixture.h"
+#include "SoundVerdict.h"
 #include "audio/ORVA_Wave.h"
 #include "audio/ORVA_WaveInDevice.h"
 #include "audio/backends/pulse/PulseAudio.h"
@@ -38,8 +39,7 @@ void PulseServerLossTest::cleanup()
 void PulseServerLossTest::serverThatQuitsLeavesTheProgramWorking()
 {
     auto server = std::make_unique<test::PulseServer>();
-    if (!server->isRunning())
-        QSKIP(qPrintable(server->error()));
+    ORVA_REQUIRE_SOUND(server->isRunning(), server->error());
     m_session->setOutput(std::make_unique<PulseAudioOutput>(m_clock, QStringLiteral("headphones")));
     PulseAudioInput input(m_clock, QStringLiteral("headphones.monitor"));
     ORVA_WaveInDevice capture(m_clock);
@@ -69,8 +69,7 @@ void PulseServerLossTest::serverThatQuitsLeavesTheProgramWorking()
 
     // A server that comes back is used again by the next sound, and the microphone hears it.
     test::PulseServer again;
-    if (!again.isRunning())
-        QSKIP(qPrintable(again.error()));
+    ORVA_REQUIRE_SOUND(again.isRunning(), again.error());
     QVERIFY(capture.restartLostInput());
     QVERIFY(input.isRunning());
     int onsets = 0;
@@ -104,8 +103,7 @@ void PulseServerLossTest::noServerAtAll()
 void PulseServerLossTest::namedDevicesThatAreNotThere()
 {
     test::PulseServer server;
-    if (!server.isRunning())
-        QSKIP(qPrintable(server.error()));
+    ORVA_REQUIRE_SOUND(server.isRunning(), server.error());
     // The server takes the streams and only then finds that their devices do not exist: that is
     // a device that cannot be opened, not one that opened and went away.
     PulseAudioInput input(m_clock, QStringLiteral("unplugged-microphone"));
@@ -133,5 +131,5 @@ void PulseServerLossTest::namedDevicesThatAreNotThere()
     capture.stopCapture();
 }
 
-QTEST_GUILESS_MAIN(PulseServerLossTest)
+ORVA_SOUND_TEST_MAIN(PulseServerLossTest)
 #include "PulseServerLossTest.moc"

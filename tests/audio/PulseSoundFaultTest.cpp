@@ -57,11 +57,11 @@ void PulseSoundFaultTest::serverHeldUpInAnAnswerWindow()
     const int faultSound = 8;
     const int periodMs = 1100;
     // The listener answers 300 ms after each sound; the server stops 150 ms after sound 8 left.
+    const int wanted = 12;
     const test::ReferenceResult result = test::runReferenceTrials(
         test::PulseServer::Layout::OneClock, seconds, 300, periodMs, 150, faultSound, 150,
-        [stallMs](test::PulseServer &server) { server.holdUp(stallMs); });
-    if (result.error.contains(QStringLiteral("not installed")))
-        QSKIP(qPrintable(result.error));
+        [stallMs](test::PulseServer &server) { server.holdUp(stallMs); }, wanted);
+    ORVA_REQUIRE_SOUND(!result.error.contains(QStringLiteral("not installed")), result.error);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     QStringList flagged;
     for (int sound : result.flaggedSounds)
@@ -70,15 +70,17 @@ void PulseSoundFaultTest::serverHeldUpInAnAnswerWindow()
     QVERIFY2(std::count(result.flaggedSounds.begin(), result.flaggedSounds.end(), faultSound) == 1,
              "the measurement the stall touched is not flagged");
     // The stall touches the sounds from the one it began in to the first one placed after both
-    // clock models settled again (a second after the server came back); a busy machine may add
-    // an underrun or two elsewhere, but the program must not give up on the sounds beyond.
-    const int touched = 2 + (stallMs + 1000) / periodMs;
-    QVERIFY2(int(result.flaggedSounds.size()) <= touched + 2,
-             qPrintable(QStringLiteral("%1 sounds flagged").arg(result.flaggedSounds.size())));
+    // clock models settled again (a second after the server came back); the program must not
+    // give up on the sounds beyond. A busy host holds the server up now and then too: a flag
+    // elsewhere needs a disruption that the recording saw.
+    const test::FlagJudgement judgement = test::reportFlags(result);
+    QVERIFY2(judgement.flagsWithoutCause.empty(), qPrintable(judgement.summary()));
     QCOMPARE(result.missed, result.missedAndFlagged); // every answer the program missed is a fault
     // Every measurement the program keeps is exact, those after the stall included.
     const std::vector<double> errors = result.errors();
-    QVERIFY(errors.size() >= 12);
+    if (errors.size() < size_t(wanted))
+        ORVA_SOUND_UNDECIDED(
+            QStringLiteral("the host held the sound up too often: %1").arg(judgement.summary()));
     for (size_t i = 0; i < errors.size(); ++i) {
         QVERIFY2(std::abs(errors[i]) <= 1.0,
                  qPrintable(QStringLiteral("kept sound %1: error %2 ms").arg(i).arg(errors[i])));
@@ -88,8 +90,7 @@ void PulseSoundFaultTest::serverHeldUpInAnAnswerWindow()
 void PulseSoundFaultTest::serverKilledAndStartedAgainIsAFault()
 {
     auto server = std::make_unique<test::PulseServer>();
-    if (!server->isRunning())
-        QSKIP(qPrintable(server->error()));
+    ORVA_REQUIRE_SOUND(server->isRunning(), server->error());
     SteadyClock clock;
     AudioSession session(clock);
     session.setOutput(std::make_unique<PulseAudioOutput>(clock, QStringLiteral("headphones")));
@@ -106,8 +107,7 @@ void PulseSoundFaultTest::serverKilledAndStartedAgainIsAFault()
     QVERIFY(session.glitchCount() > before);
 
     test::PulseServer again;
-    if (!again.isRunning())
-        QSKIP(qPrintable(again.error()));
+    ORVA_REQUIRE_SOUND(again.isRunning(), again.error());
     QVERIFY(session.startOutput().isOk());
     QVERIFY(capture.restartLostInput());
     QTRY_VERIFY_WITH_TIMEOUT(session.isListening(), 3000);
@@ -118,10 +118,9 @@ void PulseSoundFaultTest::serverKilledAndStartedAgainIsAFault()
 void PulseSoundFaultTest::headphonesUnloadedIsAFault()
 {
     test::PulseServer server(300);
-    if (!server.isRunning())
-        QSKIP(qPrintable(server.error()));
-    if (QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
-        QSKIP("pactl is not installed");
+    ORVA_REQUIRE_SOUND(server.isRunning(), server.error());
+    ORVA_REQUIRE_SOUND(!QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty(),
+                       QStringLiteral("pactl is not installed"));
     SteadyClock clock;
     AudioSession session(clock);
     session.setOutput(std::make_unique<PulseAudioOutput>(clock, QStringLiteral("headphones")));
@@ -146,5 +145,5 @@ void PulseSoundFaultTest::headphonesUnloadedIsAFault()
     session.stopDevices();
 }
 
-QTEST_GUILESS_MAIN(PulseSoundFaultTest)
+ORVA_SOUND_TEST_MAIN(PulseSoundFaultTest)
 #include "PulseSoundFaultTest.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PulseServer.h"
+#include "SoundVerdict.h"
 #include "WavBytes.h"
 #include "audio/AudioSession.h"
 #include "audio/ORVA_Wave.h"
@@ -45,8 +46,7 @@ private slots:
 void PulseStartStopTest::stoppingWhileSoundFlowsIsSafe()
 {
     test::PulseServer server;
-    if (!server.isRunning())
-        QSKIP(qPrintable(server.error()));
+    ORVA_REQUIRE_SOUND(server.isRunning(), server.error());
     SteadyClock clock;
     AudioSession session(clock);
     session.setOutput(std::make_unique<PulseAudioOutput>(clock, QStringLiteral("headphones")));
@@ -77,5 +77,5 @@ void PulseStartStopTest::stoppingWhileSoundFlowsIsSafe()
     AudioSession::setCurrent(nullptr);
 }
 
-QTEST_GUILESS_MAIN(PulseStartStopTest)
+ORVA_SOUND_TEST_MAIN(PulseStartStopTest)
 #include "PulseStartStopTest.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PulsePlayback.h"
+#include "SoundVerdict.h"
 #include "engine/AudioOutPlayback.h"
 #include "engine/ORVA_Experiment.h"
 #include "engine/RunController.h"
@@ -84,11 +85,11 @@ private slots:
 void PulseTestToneTest::playSounds500HzAndASecondPlayStartsItAgain()
 {
     const QString demo = QStringLiteral(ORVA_DEMO_DIR);
-    if (!QFile::exists(demo + QStringLiteral("/media/500Hz.wav")))
-        QSKIP("the demo installation is made by the test demo.installation");
+    ORVA_REQUIRE_SOUND(
+        QFile::exists(demo + QStringLiteral("/media/500Hz.wav")),
+        QStringLiteral("the demo installation is made by the test demo.installation"));
     PulsePlayback sound(demo);
-    if (!sound.skipReason().isEmpty())
-        QSKIP(qPrintable(sound.skipReason()));
+    ORVA_REQUIRE_SOUND(sound.skipReason().isEmpty(), sound.skipReason());
     QVERIFY(sound.session.startOutput().isOk());
     const SteadyClock &clock = sound.clock;
     ORVA_Experiment &experiment = sound.experiment;
@@ -143,5 +144,5 @@ void PulseTestToneTest::playSounds500HzAndASecondPlayStartsItAgain()
     QVERIFY2(pure * 2 > windows, qPrintable(QStringLiteral("%1 of %2").arg(pure).arg(windows)));
 }
 
-QTEST_GUILESS_MAIN(PulseTestToneTest)
+ORVA_SOUND_TEST_MAIN(PulseTestToneTest)
 #include "PulseTestToneTest.moc"

@@ -3,6 +3,7 @@
 
 #include "ParecRecording.h"
 #include "PulseServer.h"
+#include "SoundVerdict.h"
 #include "WavBytes.h"
 #include "audio/AudioSession.h"
 #include "audio/ORVA_Wave.h"
@@ -85,6 +86,15 @@ struct ReferenceResult
     std::pair<qint64, qint64> recordedFrames;
     /// Their frames per second of the program clock, by when parec's pieces arrived.
     std::pair<double, double> recordedRates;
+    /// Every sound played, flagged or not, on the program clock; the disruptions that the
+    /// recordings saw; the faults the test made itself; the median and longest time between two
+    /// pieces of a recording (µs).
+    std::vector<TrialSpan> spans;
+    std::vector<Disruption> disruptions;
+    std::vector<Disruption> testFaults;
+    std::pair<qint64, qint64> pieceIntervalsUs;
+
+    FlagJudgement judgement() const { return judgeFlags(spans, disruptions, testFaults); }
 
     /// The drift of the reaction times (ms a minute) that the devices' rates make real: with two
     /// devices a listener that never corrects itself shortens or lengthens its delay by their
@@ -137,6 +147,18 @@ struct ReferenceResult
         return e;
     }
 };
+
+/// Prints how the program's flags agree with the disruptions that the recordings saw, with the
+/// recordings' own pace, and returns the judgement.
+inline FlagJudgement reportFlags(const ReferenceResult &result)
+{
+    const FlagJudgement judgement = result.judgement();
+    qInfo("against the reference: %s; parec's pieces came every %.1f ms (the longest pause "
+          "%.1f ms)",
+          qPrintable(judgement.summary()), double(result.pieceIntervalsUs.first) / 1000,
+          double(result.pieceIntervalsUs.second) / 1000);
+    return judgement;
+}
 
 struct Figures
 {
@@ -199,6 +221,9 @@ struct TrialLayout
     int voiceRate = 44100;
     /// The microphone listens to the headphones themselves (their monitor): the truth is 0.
     bool identity = false;
+    /// Measurements the program kept that the trials go on for, past their time, when a busy
+    /// host made it flag many: three times that time at the most.
+    int wantedMeasurements = 0;
 };
 
 template<typename Server>
@@ -216,7 +241,8 @@ ReferenceResult runReferenceTrialsOn(Server &server,
 /// its listener `listenerMs` late, timed by the program's capture, for `seconds`; beside them,
 /// `parec` records the devices. A sound is scheduled to leave every `periodMs` and handed to the
 /// output `leadMs` before its time, as the run controller does. `fault`, when given, is called
-/// `faultAfterMs` after sound number `faultSound` (from 0) left, in its answer window.
+/// `faultAfterMs` after sound number `faultSound` (from 0) left, in its answer window. The
+/// trials go on past `seconds` while fewer than `wantedMeasurements` were kept.
 inline ReferenceResult runReferenceTrials(PulseServer::Layout layout,
                                           int seconds,
                                           int listenerMs = 300,
@@ -224,7 +250,8 @@ inline ReferenceResult runReferenceTrials(PulseServer::Layout layout,
                                           int leadMs = 150,
                                           int faultSound = -1,
                                           int faultAfterMs = 150,
-                                          const std::function<void(PulseServer &)> &fault = {})
+                                          const std::function<void(PulseServer &)> &fault = {},
+                                          int wantedMeasurements = 0)
 {
     PulseServer server(layout, listenerMs);
     if (!server.isRunning()) {
@@ -240,6 +267,7 @@ inline ReferenceResult runReferenceTrials(PulseServer::Layout layout,
         ? 48000
         : 44100;
     trial.earsRate = layout == PulseServer::Layout::OneClock48k ? 48000 : 44100;
+    trial.wantedMeasurements = wantedMeasurements;
     return runReferenceTrialsOn<PulseServer>(server, trial, TrialDevices::pulse(), seconds,
                                              periodMs, leadMs, faultSound, faultAfterMs, fault);
 }
@@ -320,8 +348,10 @@ ReferenceResult runReferenceTrialsOn(Server &server,
     std::vector<bool> flagged;
     const qint64 glitchesBefore = session.glitchCount();
     const qint64 endUs = clock.nowUs() + qint64(seconds) * 1'000'000;
+    const qint64 latestEndUs = clock.nowUs() + 3 * qint64(seconds) * 1'000'000;
+    int kept = 0;
     qint64 dueUs = clock.nowUs() + qint64(leadMs) * 1000;
-    while (dueUs < endUs) {
+    while (dueUs < endUs || (kept < layout.wantedMeasurements && dueUs < latestEndUs)) {
         onsetUs.reset();
         const qint64 glitchesAtStart = session.glitchCount() + input.overflowCount();
         const qint64 askedUs = clock.nowUs();
@@ -335,7 +365,9 @@ ReferenceResult runReferenceTrialsOn(Server &server,
             if (fault && !faulted && int(dues.size()) == faultSound
                 && clock.nowUs() >= dueUs + qint64(faultAfterMs) * 1000) {
                 faulted = true;
+                const qint64 faultUs = clock.nowUs();
                 fault(server);
+                result.testFaults.push_back({ faultUs, clock.nowUs(), 0 });
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
@@ -358,6 +390,9 @@ ReferenceResult runReferenceTrialsOn(Server &server,
                           || !settledAtStart || !settled || (!onsetUs && !listening));
         if (flagged.back())
             result.flaggedSounds.push_back(int(dues.size()));
+        else if (onsetUs)
+            ++kept;
+        result.spans.push_back({ askedUs, clock.nowUs(), flagged.back() });
         if (!onsetUs && flagged.back())
             ++result.missedAndFlagged;
         starts.push_back(startUs.value_or(-1));
@@ -397,6 +432,19 @@ ReferenceResult runReferenceTrialsOn(Server &server,
         result.recordedRates = { ears->framesPerSecond(), voice->framesPerSecond() };
         result.headphonesRate = ears->framesPerSecond();
     }
+    // What the recorders saw of the host and the server holding the sound up, whatever the
+    // program made of it.
+    for (const auto *recording : { room.get(), ears.get(), voice.get() }) {
+        if (!recording)
+            continue;
+        const std::vector<Disruption> seen = recording->disruptions();
+        result.disruptions.insert(result.disruptions.end(), seen.begin(), seen.end());
+        const auto [median, longest] = recording->pieceIntervalsUs();
+        result.pieceIntervalsUs = { std::max(result.pieceIntervalsUs.first, median),
+                                    std::max(result.pieceIntervalsUs.second, longest) };
+    }
+    std::sort(result.disruptions.begin(), result.disruptions.end(),
+              [](const Disruption &a, const Disruption &b) { return a.fromUs < b.fromUs; });
 
     // Onsets in the recordings: a sound is 110 ms long and the next comes a period later.
     // A sound that a fault moved may come closer to the next one: a quarter of a second of
@@ -431,6 +479,21 @@ ReferenceResult runReferenceTrialsOn(Server &server,
                 recorded[i] = int(i - missing);
             else if (!flagged[i])
                 result.error = QStringLiteral("sound %1 is not flagged, and the recordings may "
+                                              "not hold it")
+                                   .arg(i);
+        }
+    } else if (heard.size() == spoken.size() && heard.size() < played) {
+        // A host that held the server up may have dropped sounds too: each sound is then found
+        // by its time in the headphones' recording, and one that is not there must be flagged.
+        const ParecRecording *headphones = room ? room.get() : ears.get();
+        for (size_t i = 0; i < played && result.error.isEmpty(); ++i) {
+            for (size_t r = 0; r < heard.size() && starts[i] >= 0; ++r) {
+                const std::optional<qint64> atUs = headphones->arrivalUs(heard[r]);
+                if (atUs && *atUs > starts[i] - 50'000 && *atUs < starts[i] + 300'000)
+                    recorded[i] = int(r);
+            }
+            if (recorded[i] < 0 && !flagged[i])
+                result.error = QStringLiteral("sound %1 is not flagged, and the recordings do "
                                               "not hold it")
                                    .arg(i);
         }
