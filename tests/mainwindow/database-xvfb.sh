@@ -102,7 +102,7 @@ sleep 1
 
 # Ended from outside: the own lists and the settings are written.
 kill -TERM "$orva_pid"
-wait "$orva_pid" || true
+wait_for_exit "$orva_pid" 60 || true
 orva_pid=
 grep -q 'Mein1 DE_DE ba pa ga 100 1' "$work/bin/ORVA.ors" || fail "the list is not in ORVA.ors"
 grep -q '^Name=Zweig' "$work/bin/ORVA.ini" || fail "the chosen client is not the current one"

@@ -75,7 +75,7 @@ if kill -0 "$orva_pid" 2>/dev/null; then
     "$screenshot" "$artefacts/keys-not-closed.png"
     fail "the window did not close during the run"
 fi
-wait "$orva_pid" || fail "the program ended with $?"
+wait_for_exit "$orva_pid" 60 || fail "the program ended with $?"
 orva_pid=
 
 settings=$(tr -d '\r' <"$work/bin/ORVA.ini")

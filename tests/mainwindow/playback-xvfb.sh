@@ -103,7 +103,7 @@ sleep 0.5
 xdotool key b
 for _ in $(seq 100); do kill -0 "$orva_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$orva_pid" 2>/dev/null && fail "the window did not close"
-wait "$orva_pid" || fail "the program ended with $?"
+wait_for_exit "$orva_pid" 60 || fail "the program ended with $?"
 orva_pid=
 grep -q '^ExpLanguage 2' <(tr -d '\r' <"$work/bin/ORVA.ini") \
     || fail "the material language was not kept: $(grep ExpLanguage "$work/bin/ORVA.ini")"

@@ -61,7 +61,7 @@ grep -q '^\[ExpList\]' "$work/data/Testfall-Erika.orl" || fail "the training his
 xdotool windowfocus --sync "$main" key alt+d
 sleep 0.5
 xdotool key b
-wait "$orva_pid" || fail "the program ended with $?"
+wait_for_exit "$orva_pid" 60 || fail "the program ended with $?"
 orva_pid=
 # The headphones' file is complete once the program has ended: it must hold the syllables.
 python3 - "$work/headphones.wav" <<'PY' || fail "the syllables were not played"

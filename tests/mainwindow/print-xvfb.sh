@@ -75,6 +75,6 @@ sleep 0.5
 xdotool key b
 question=$(wait_for_window "Bestätigung" 5) || fail "the unsaved run was not offered at the end"
 xdotool windowfocus --sync "$question" key alt+n
-wait "$orva_pid" || fail "the program ended with $?"
+wait_for_exit "$orva_pid" 60 || fail "the program ended with $?"
 orva_pid=
 echo "1 passed, 0 failed"

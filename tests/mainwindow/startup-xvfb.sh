@@ -49,7 +49,7 @@ echo "main window geometry: $geometry"
 xdotool windowfocus --sync "$main" key alt+d
 sleep 0.5
 xdotool key b
-wait "$orva_pid" || fail "the program ended with $?"
+wait_for_exit "$orva_pid" 60 || fail "the program ended with $?"
 orva_pid=
 [ -s "$work/bin/ORVA.ini" ] || fail "closing did not write bin/ORVA.ini"
 grep -q 'DataDirectory' "$work/bin/ORVA.ini" || fail "bin/ORVA.ini lacks its settings"
@@ -67,6 +67,6 @@ xdotool windowfocus --sync "$steps" key Return
 xdotool windowfocus --sync "$main" key alt+d
 sleep 0.5
 xdotool key b
-wait "$orva_pid" || fail "the second run ended with $?"
+wait_for_exit "$orva_pid" 60 || fail "the second run ended with $?"
 orva_pid=
 echo "1 passed, 0 failed"

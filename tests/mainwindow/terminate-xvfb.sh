@@ -25,7 +25,7 @@ done
     || fail "the pre-test did not get going"
 kill -TERM "$orva_pid"
 status=0
-wait "$orva_pid" || status=$?
+wait_for_exit "$orva_pid" 60 || status=$?
 orva_pid=
 [ "$status" -eq 0 ] || fail "the program ended with $status on SIGTERM"
 grep -q '^BEGIN: On Terminate$' "$work/bin/log.txt" || fail "the signal was not handled"
@@ -49,7 +49,7 @@ info=$(wait_for_window "ORVA Hinweis" 10) || fail "no message after saving"
 xdotool windowfocus --sync "$info" key Return
 ls "$work"/data/de_de/Testfall-Erika_*-VT*.orv >/dev/null 2>&1 || fail "the kept run was not saved"
 kill -TERM "$orva_pid"
-wait "$orva_pid" || fail "the program ended with $? on the second SIGTERM"
+wait_for_exit "$orva_pid" 60 || fail "the program ended with $? on the second SIGTERM"
 orva_pid=
 [ ! -e "$work/bin/unsaved-run.orv" ] || fail "a saved run was kept as unsaved"
 echo "1 passed, 0 failed"

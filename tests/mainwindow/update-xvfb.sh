@@ -46,7 +46,7 @@ sleep 0.3
 "$screenshot" "$artefacts/update-question.png"
 [ ! -e "$work/patch-saw.ini" ] || fail "the patch ran while the program was open"
 xdotool windowfocus --sync "$question" key Return
-wait "$orva_pid" || fail "the program ended with $?"
+wait_for_exit "$orva_pid" 60 || fail "the program ended with $?"
 orva_pid=
 wait_for_patch || fail "the patch did not run after the program closed"
 grep -q '^DataDirectory' "$work/patch-saw.ini" || fail "the patch ran before the settings were written"
@@ -81,7 +81,7 @@ sleep 0.5
 xdotool key b
 unsaved=$(wait_for_window "^Bestätigung$" 10) || fail "no question about the unsaved run at the end"
 xdotool windowfocus --sync "$unsaved" key alt+n
-wait "$orva_pid" || fail "the program ended with $?"
+wait_for_exit "$orva_pid" 60 || fail "the program ended with $?"
 orva_pid=
 sleep 1
 [ ! -e "$work/patch-saw.ini" ] || fail "the patch ran although Cancel was answered"

@@ -56,7 +56,7 @@ close_program() { # close_program <menu key> <item key>: File, Exit
     xdotool windowfocus --sync "$main" key "alt+$1"
     sleep 0.5
     xdotool key "$2"
-    wait "$orva_pid" || fail "the program ended with $?"
+    wait_for_exit "$orva_pid" 60 || fail "the program ended with $?"
     orva_pid=
 }
 

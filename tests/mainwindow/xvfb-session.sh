@@ -7,17 +7,23 @@
 #                                  headphones are WAV files, with a client "Testfall, Erika"
 #   write_settings <file>          settings without the first-run dialogs, with that client
 #   make_voice <folder>            <folder>/microphone.wav: the client's voice for two minutes
-#   start_display <first number>   Xvfb on a free display, DISPLAY exported
+#   start_display [number]         Xvfb on a display it finds free itself, DISPLAY exported
 #   wait_for_window <title> <s>    the id of the first visible window whose name matches
+#   wait_for_exit <pid> <s>        the exit status of a process once it has ended; 124 (and the
+#                                  process killed) when it has not after <s> seconds
+#   start_watchdog <s>             ends the script after <s> seconds, cleaning up as on any exit:
+#                                  shorter than ctest's timeout, which would kill it without that
 mkdir -p "$artefacts"
 [ -f "$demo/media/de_de/Silben81/ba.wav" ] || { echo "SKIP: no demo installation"; exit 0; }
 xvfb_pid=
 orva_pid=
+watchdog_pid=
 
 standard_session() {
     log_name=$1
     work=$(mktemp -d)
     trap 'cleanup' EXIT
+    start_watchdog "${ORVA_WATCHDOG_SECONDS:-240}"
 }
 cleanup() {
     # The program writes its settings and removes its lock as it ends: its folder goes only
@@ -29,7 +35,40 @@ cleanup() {
         wait "$orva_pid" 2>/dev/null || true
     fi
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_watchdog
     rm -rf "$work" || true
+}
+
+start_watchdog() {
+    local script=$$
+    # Its output goes nowhere: ctest waits for every process that holds the test's output.
+    (
+        sleep "$1" &
+        wait $!
+        kill -TERM "$script"
+    ) >/dev/null 2>&1 &
+    watchdog_pid=$!
+    trap 'echo "FAIL: the test ran out of its $1 s"; exit 124' TERM
+}
+stop_watchdog() {
+    [ -n "$watchdog_pid" ] || return 0
+    pkill -P "$watchdog_pid" 2>/dev/null || true
+    kill "$watchdog_pid" 2>/dev/null || true
+    watchdog_pid=
+}
+
+wait_for_exit() {
+    local pid=$1
+    for _ in $(seq $(($2 * 20))); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            return $?
+        fi
+        sleep 0.05
+    done
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    return 124
 }
 fail() {
     echo "FAIL: $*"
@@ -82,14 +121,21 @@ INI
 }
 
 start_display() {
+    # Xvfb picks a free display itself and writes its number once it listens, so that tests
+    # side by side never race for one (the argument is kept for the scripts' calls).
     local display=
-    for n in $(seq "$1" $(($1 + 29))); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-    done
-    [ -n "$display" ] || fail "no free X display"
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
+        >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
+    for _ in $(seq 200); do
+        display=$(head -n 1 "$work/display")
+        [ -n "$display" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -n "$display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+    export DISPLAY=:$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
     mkdir -m 700 "$work/runtime"
     unset WAYLAND_DISPLAY
     for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done

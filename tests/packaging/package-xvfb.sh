@@ -13,10 +13,15 @@ mkdir -p "$artefacts"
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: installing a package needs root"; exit 0; }
 command -v dpkg >/dev/null || { echo "SKIP: no dpkg"; exit 0; }
 [ -f "$demo/media/de_de/Silben81/ba.wav" ] || { echo "SKIP: no demo installation"; exit 0; }
+# A package that an earlier run of this test left installed (its test user is still there) is
+# removed; any other installation is not this test's to touch, and it cannot run beside it.
+leftover_users=$(getent passwd | cut -d: -f1 | grep '^orva-test-' || true)
 if dpkg-query -W -f='${Status}' orva 2>/dev/null | grep -q 'ok installed'; then
-    echo "SKIP: orva is installed on this machine already; it is left alone"
-    exit 0
+    [ -n "$leftover_users" ] || { echo "FAIL: orva is installed on this machine already; remove it (dpkg --purge orva) to run this test"; exit 1; }
+    echo "removing the package an earlier run of this test left installed"
+    dpkg --purge orva >/dev/null 2>&1 || { echo "FAIL: dpkg --purge orva failed"; exit 1; }
 fi
+for leftover in $leftover_users; do userdel "$leftover" 2>/dev/null || true; done
 for tool in lintian desktop-file-validate appstreamcli Xvfb xdotool sox runuser useradd; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (./tools/setup.sh installs it)"; exit 1; }
 done
@@ -31,6 +36,7 @@ installed=
 had_group=$(getent group orva >/dev/null && echo yes || echo no)
 had_data=$([ -e /var/lib/orva ] && echo yes || echo no)
 cleanup() {
+    stop_watchdog
     [ -n "$orva_pid" ] && kill "$orva_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     [ -n "$installed" ] && dpkg --purge orva >/dev/null 2>&1 || true
@@ -42,6 +48,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+start_watchdog "${ORVA_WATCHDOG_SECONDS:-360}"
 fail() {
     echo "FAIL: $*"
     [ -f "$work/cwd/log.txt" ] && cp "$work/cwd/log.txt" "$artefacts/package-log.txt"
@@ -124,7 +131,7 @@ xdotool windowfocus --sync "$info" key Return
 xdotool windowfocus --sync "$main" key alt+d
 sleep 0.5
 xdotool key b
-wait "$orva_pid" || fail "the program ended with $?"
+wait_for_exit "$orva_pid" 60 || fail "the program ended with $?"
 orva_pid=
 
 # Where everything went.
@@ -148,7 +155,7 @@ for _ in 1 2 3 4 5; do
     xdotool windowfocus --sync "$main" key alt+d
     sleep 0.3
     xdotool key b
-    wait "$orva_pid" || fail "the program ended with $? on a later start"
+    wait_for_exit "$orva_pid" 60 || fail "the program ended with $? on a later start"
     orva_pid=
 done
 
