@@ -77,17 +77,27 @@ test)
     configure_and_build "$build" -DORVA_WERROR=ON
     cd "$build"
     # The sound tests time a real sound server of their own against recordings made outside the
-    # program; one that fails is run once more, and both attempts stay in the output. Every
-    # other test runs once.
+    # program, one at a time; one that fails is run once more, both attempts stay in the output,
+    # and those that passed only then are named. Every other test runs once. Soaks (label soak)
+    # are long and run by their scripts, not here.
     status=0
-    ctest --output-on-failure -j "$jobs" -LE sound || status=$?
-    ctest --output-on-failure -j "$jobs" -L sound --repeat until-pass:2 || status=$?
+    ctest --output-on-failure -j "$jobs" -LE 'sound|soak' || status=$?
+    if ! ctest --output-on-failure -L sound -LE soak; then
+        failed=$(cut -d: -f2 Testing/Temporary/LastTestsFailed.log | tr '\n' ' ')
+        say "sound tests that failed at their first attempt, run once more: $failed"
+        if ctest --output-on-failure --rerun-failed; then
+            say "passed only at their second attempt: $failed"
+        else
+            status=1
+        fi
+    fi
     exit "$status"
     ;;
 sanitize)
     install_packages
+    # The demo installation is the main tree's: made once, it serves both.
     configure_and_build "$build-sanitize" -DORVA_WERROR=ON -DORVA_SANITIZE=ON \
-        -DORVA_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
+        -DORVA_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug -DORVA_DEMO_DIR="$build/demo"
     cd "$build-sanitize"
     ctest --output-on-failure -j "$jobs" -L core
     ;;
