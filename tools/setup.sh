@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what ORVA needs from Debian's packages, builds it and then
 #   run        starts the program on a demo installation
-#   test       runs every test (ctest)
+#   test       runs every test: ctest on the build, the core tests under AddressSanitizer +
+#              UBSan, the formatting check and the fuzz targets for a bounded time
 #   sanitize   builds the core with AddressSanitizer + UBSan and runs the core tests
 #   format     checks the formatting of every tracked source file
 #   package    builds the Debian package (build/orva_*.deb) with cpack
@@ -76,21 +77,76 @@ test)
     install_packages
     configure_and_build "$build" -DORVA_WERROR=ON
     cd "$build"
-    # The sound tests time a real sound server of their own against recordings made outside the
-    # program, one at a time; one that fails is run once more, both attempts stay in the output,
-    # and those that passed only then are named. Every other test runs once. Soaks (label soak)
-    # are long and run by their scripts, not here.
+    # The demo installation first, once: both runs below play from it.
+    ctest --output-on-failure -R '^demo\.installation$' >"$logs/demo-tests.log" 2>&1 \
+        || fail "the demo installation" "$logs/demo-tests.log"
+    # The sound tests wait on real time and leave the processors idle; they run one at a time
+    # beside everything else, which runs at the lowest priority so that it holds them up no more
+    # than a busy host would (they tell a held-up host from a fault of the program). A sound test
+    # that fails is run once more, both attempts stay in the output, and those that passed only
+    # then are named. Soaks (label soak) are long and run by their scripts, not here.
+    sound_log=$logs/sound-tests.log
+    ctest --output-on-failure -L sound -LE soak -FS demo >"$sound_log" 2>&1 &
+    sound_pid=$!
+    trap 'kill "$sound_pid" 2>/dev/null || true' EXIT
     status=0
-    ctest --output-on-failure -j "$jobs" -LE 'sound|soak' || status=$?
-    if ! ctest --output-on-failure -L sound -LE soak; then
-        failed=$(cut -d: -f2 Testing/Temporary/LastTestsFailed.log | tr '\n' ' ')
-        say "sound tests that failed at their first attempt, run once more: $failed"
-        if ctest --output-on-failure --rerun-failed; then
-            say "passed only at their second attempt: $failed"
+    beside() { # beside <label> <log> <command...>: at the lowest priority, its log shown
+        local label=$1 log=$2 begin=$SECONDS
+        shift 2
+        if nice -n 19 "$@" >"$log" 2>&1; then
+            say "$label passed ($((SECONDS - begin)) s)"
+        else
+            status=1
+            say "$label FAILED ($((SECONDS - begin)) s); the end of $log:"
+            tail -n 80 "$log"
+        fi
+    }
+    beside "the core tests under AddressSanitizer and UBSan" "$logs/sanitize.log" \
+        "$here/tools/setup.sh" sanitize
+    beside "the formatting check" "$logs/format.log" "$here/tools/setup.sh" format
+    beside "fuzzing the text readers" "$logs/fuzz-records.log" sh -c "
+        '$here/tools/fuzz-records.sh' 30 RunFileFuzz UserLogFuzz &&
+        '$here/tools/fuzz-records.sh' 15 SettingsFuzz InstallationValuesFuzz OwnListsFuzz \
+            StringTableFuzz"
+    beside "fuzzing the WAV reader" "$logs/fuzz-wave.log" "$here/tools/fuzz-wave.sh" 30
+    other_log=$logs/other-tests.log
+    nice -n 19 ctest --output-on-failure -j "$jobs" -LE 'sound|soak' -FS demo >"$other_log" 2>&1 \
+        || status=1
+    cat "$other_log"
+    sound_status=0
+    wait "$sound_pid" || sound_status=$?
+    trap - EXIT
+    cat "$sound_log"
+    if [ "$sound_status" -ne 0 ]; then
+        failed=$(sed -n '/(Skipped)$/d; s/^[[:space:]]*[0-9]* - \([^ ]*\) (.*)$/\1/p' "$sound_log" \
+            | paste -sd'|')
+        say "sound tests that failed at their first attempt, run once more: ${failed//|/ }"
+        again_log=$logs/sound-tests-again.log
+        if [ -n "$failed" ] && ctest --output-on-failure -R "^($failed)\$" -FS demo >"$again_log" 2>&1; then
+            say "passed only at their second attempt: ${failed//|/ }"
         else
             status=1
         fi
+        cat "$again_log"
     fi
+    # One closing line over both runs: a test counts once, by its last attempt.
+    passed=0 failed_count=0 skipped=0
+    for log in "$other_log" "$sound_log"; do
+        total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+        bad=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
+        skip=$(grep -c '(Skipped)$' "$log" || true)
+        passed=$((passed + ${total:-0} - ${bad:-0} - skip))
+        failed_count=$((failed_count + ${bad:-0}))
+        skipped=$((skipped + skip))
+    done
+    if [ "$sound_status" -ne 0 ] && [ "$status" -eq 0 ]; then
+        # Every sound test that failed once passed at its second attempt.
+        passed=$((passed + $(echo "$failed" | tr '|' '\n' | grep -c .)))
+        failed_count=$((failed_count - $(echo "$failed" | tr '|' '\n' | grep -c .)))
+    fi
+    [ "$status" -eq 0 ] || [ "$failed_count" -gt 0 ] || failed_count=1 # a step beside failed
+    say "set-up, build and tests took $SECONDS s"
+    echo "tests: $passed passed, $failed_count failed, $skipped skipped"
     exit "$status"
     ;;
 sanitize)
