@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ParecRecording.h"
 #include "PulseServer.h"
 #include "SoundVerdict.h"
 #include "WavBytes.h"
@@ -53,6 +54,11 @@ void PulseIdentityTest::onsetComesWhereTheWaveSaysOnOneClock()
     QList<qint64> onsets;
     capture.setOnsetHandler([&](qint64 us) { onsets.append(us); });
     QVERIFY(capture.startCapture(&input));
+    // What the headphones' monitor delivered, recorded outside the program: when the host or
+    // the server held the sound up.
+    test::ParecRecording reference(QStringLiteral("headphones.monitor"), 44100, 2,
+                                   m_server->filePath(QStringLiteral("reference.raw")));
+    QVERIFY(reference.isRunning());
     QTest::qWait(2000); // the clock models settle
 
     const int k = 441; // 10 ms of silence before the sound
@@ -60,8 +66,12 @@ void PulseIdentityTest::onsetComesWhereTheWaveSaysOnOneClock()
     // What the program knew of each trial: a discontinuity of either stream during it (an
     // underrun, a stall, a re-anchored clock) or a clock model that had not settled.
     QStringList faults;
+    std::vector<test::TrialSpan> spans;
+    int kept = 0;
     const auto discontinuities = [&] { return session.glitchCount() + input.overflowCount(); };
-    for (int trial = 0; trial < 5; ++trial) {
+    // Five trials the program did not flag; a busy host may make it flag some, then more are
+    // played, fifteen at the most.
+    for (int trial = 0; trial < 15 && kept < 5; ++trial) {
         QList<qint16> samples(k, 0);
         for (int i = 0; i < 4410; ++i)
             samples.append(qint16(20000 * std::sin(2 * M_PI * 440 * i / 44100.0)));
@@ -71,25 +81,39 @@ void PulseIdentityTest::onsetComesWhereTheWaveSaysOnOneClock()
         onsets.clear();
         const qint64 before = discontinuities();
         const bool settled = session.areClocksSettled() && input.isClockSettled();
+        const qint64 fromUs = clock.nowUs();
         QVERIFY(wave.play(false, false));
         const std::optional<qint64> start = wave.playStartUs();
         QVERIFY(start);
         QTRY_VERIFY_WITH_TIMEOUT(!onsets.isEmpty(), 3000);
         const double heardMs = (onsets.first() - *start) / 1000.0;
         errors.append(heardMs - k / 44.1);
+        const bool flagged = discontinuities() != before || !settled
+            || !(session.areClocksSettled() && input.isClockSettled());
+        spans.push_back({ fromUs, clock.nowUs(), flagged });
+        kept += flagged ? 0 : 1;
         faults << QStringLiteral("%1 discontinuities%2")
                       .arg(discontinuities() - before)
                       .arg(settled ? QString() : QStringLiteral(", clocks unsettled"));
         QTest::qWait(300);
     }
+    capture.stopCapture();
+    reference.stop();
     qInfo() << "onset minus start, less k / 44.1 ms, per trial (ms):" << errors;
+    // A trial the program flagged is one it would not keep: it needs a cause that the recording
+    // saw. Every other is exact.
+    const test::FlagJudgement judgement = test::judgeFlags(spans, reference.disruptions());
+    qInfo("against the reference: %s", qPrintable(judgement.summary()));
+    QVERIFY2(judgement.flagsWithoutCause.empty(), qPrintable(judgement.summary()));
+    if (kept < 5)
+        ORVA_SOUND_UNDECIDED(
+            QStringLiteral("the host held the sound up too often: %1").arg(judgement.summary()));
     for (int trial = 0; trial < errors.size(); ++trial)
-        QVERIFY2(std::abs(errors[trial]) <= 1.0,
+        QVERIFY2(spans[size_t(trial)].flagged || std::abs(errors[trial]) <= 1.0,
                  qPrintable(QStringLiteral("trial %1: %2 ms (%3)")
                                 .arg(trial)
                                 .arg(errors[trial])
                                 .arg(faults[trial])));
-    capture.stopCapture();
     AudioSession::setCurrent(nullptr);
 }
 

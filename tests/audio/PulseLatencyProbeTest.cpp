@@ -27,11 +27,27 @@ private slots:
     void delayedListenerOnOneClockIsMeasuredAsParecHearsIt();
 
 private:
-    /// Runs the probe on `output` and `input` of the running server; the result.
-    static LatencyProbe::Result measure(const QString &output, const QString &input);
+    /// Runs the probe on `output` and `input` of the running server; the result, and in `span`
+    /// when it ran on the program clock.
+    static LatencyProbe::Result
+    measure(const QString &output, const QString &input, test::TrialSpan *span = nullptr);
+    /// Whether a probe spoilt by sound faults was: the recording `reference` saw the server or
+    /// the host hold the sound up while it ran. Prints what it saw.
+    static bool faultHasACause(const test::ParecRecording &reference, test::TrialSpan span);
 };
 
-LatencyProbe::Result PulseLatencyProbeTest::measure(const QString &output, const QString &input)
+bool PulseLatencyProbeTest::faultHasACause(const test::ParecRecording &reference,
+                                           test::TrialSpan span)
+{
+    span.flagged = true;
+    const test::FlagJudgement judgement = test::judgeFlags({ span }, reference.disruptions());
+    qInfo("the probe was spoilt by sound faults; against the reference: %s",
+          qPrintable(judgement.summary()));
+    return judgement.flagsWithoutCause.empty();
+}
+
+LatencyProbe::Result
+PulseLatencyProbeTest::measure(const QString &output, const QString &input, test::TrialSpan *span)
 {
     SteadyClock clock;
     AudioSession session(clock);
@@ -47,10 +63,14 @@ LatencyProbe::Result PulseLatencyProbeTest::measure(const QString &output, const
         QTest::qWait(500);
         LatencyProbe probe(session);
         capture.setTap(&probe);
+        if (span)
+            span->fromUs = clock.nowUs();
         QVERIFY(probe.start());
         QTest::qWait(probe.durationMs());
         capture.setTap(nullptr);
         result = probe.finish();
+        if (span)
+            span->toUs = clock.nowUs();
         capture.stopCapture();
     }();
     AudioSession::setCurrent(nullptr);
@@ -72,8 +92,24 @@ void PulseLatencyProbeTest::monitorOfTheHeadphonesHasNoLatency()
 {
     test::PulseServer server;
     ORVA_REQUIRE_SOUND(server.isRunning(), server.error());
-    const LatencyProbe::Result result =
-        measure(QStringLiteral("headphones"), QStringLiteral("headphones.monitor"));
+    // A probe spoilt by sound faults says so and the operator measures again: so does this test,
+    // up to three times, when a recording outside the program saw the sound held up.
+    LatencyProbe::Result result;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        test::ParecRecording reference(
+            QStringLiteral("headphones.monitor"), 44100, 2,
+            server.filePath(QStringLiteral("reference%1.raw").arg(attempt)));
+        QVERIFY(reference.isRunning());
+        test::TrialSpan span;
+        result = measure(QStringLiteral("headphones"), QStringLiteral("headphones.monitor"), &span);
+        reference.stop();
+        if (result.outcome != LatencyProbe::Outcome::SoundFault)
+            break;
+        QVERIFY2(faultHasACause(reference, span), "sound faults that the recording did not see");
+    }
+    if (result.outcome == LatencyProbe::Outcome::SoundFault)
+        ORVA_SOUND_UNDECIDED(
+            QStringLiteral("three probes spoilt by a host that held the sound up"));
     QCOMPARE(int(result.outcome), int(LatencyProbe::Outcome::Measured));
     // Every click that no sound fault touched comes back.
     QCOMPARE(result.heard + result.touched, result.clicks);
@@ -93,7 +129,8 @@ void PulseLatencyProbeTest::delayedListenerOnOneClockIsMeasuredAsParecHearsIt()
         test::ParecRecording room(QStringLiteral("room.monitor"), 44100, 2,
                                   server.filePath(QStringLiteral("room%1.raw").arg(attempt)));
         QVERIFY(room.isRunning());
-        result = measure(QStringLiteral("headphones"), QStringLiteral("voice.monitor"));
+        test::TrialSpan span;
+        result = measure(QStringLiteral("headphones"), QStringLiteral("voice.monitor"), &span);
         room.stop();
         const std::vector<qint64> clicks = test::soundOnsets(room.channel(0), 8000, 4410);
         const std::vector<qint64> heard = test::soundOnsets(room.channel(1), 8000, 4410);
@@ -109,7 +146,11 @@ void PulseLatencyProbeTest::delayedListenerOnOneClockIsMeasuredAsParecHearsIt()
         qInfo().noquote() << QStringLiteral("attempt %1, parec: %2").arg(attempt).arg(line);
         if (result.outcome != LatencyProbe::Outcome::SoundFault)
             break;
+        QVERIFY2(faultHasACause(room, span), "sound faults that the recording did not see");
     }
+    if (result.outcome == LatencyProbe::Outcome::SoundFault)
+        ORVA_SOUND_UNDECIDED(
+            QStringLiteral("three probes spoilt by a host that held the sound up"));
     QCOMPARE(int(result.outcome), int(LatencyProbe::Outcome::Measured));
     QCOMPARE(int(truth.size()), result.clicks);
     std::sort(truth.begin(), truth.end());

@@ -81,8 +81,11 @@ void PulseReferenceTest::reactionTimesAgreeWithTheRecordings()
     // No drift over the session: the devices' own rates are in the truth, and timing that did
     // not follow each device's clock (frames counted at 1/44100 s from a start, or a smoothed
     // stream time) would drift by the listener's own drift, milliseconds a minute when busy.
-    QVERIFY2(std::abs(figures.driftPerMinute) <= 0.3,
-             qPrintable(QStringLiteral("drift %1 ms/min").arg(figures.driftPerMinute)));
+    // The median of the slopes between pairs, so that one value off the line does not tilt a
+    // quarter of a minute's trials; the least-squares drift is printed beside it.
+    qInfo("drift by the median of the slopes: %.2f ms/min", figures.robustDriftPerMinute);
+    QVERIFY2(std::abs(figures.robustDriftPerMinute) <= 0.3,
+             qPrintable(QStringLiteral("drift %1 ms/min").arg(figures.robustDriftPerMinute)));
     // Each sound's start and answer: the intervals between them as in the recordings. (Over
     // 1.1 s a device's own rate moves them by a fraction of a millisecond only.)
     for (double e : result.startIntervalErrors)

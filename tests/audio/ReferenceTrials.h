@@ -166,6 +166,10 @@ struct Figures
     double sd = 0;
     double worst = 0; ///< largest magnitude
     double driftPerMinute = 0; ///< slope of a straight line through the values over time
+    /// The median of the slopes between every two values at least three seconds apart: a drift
+    /// that one value off the line (a flag a busy host made the program leave out next to it)
+    /// does not tilt over a short session.
+    double robustDriftPerMinute = 0;
 };
 
 inline Figures figuresOf(const std::vector<double> &values, const std::vector<double> &minutes = {})
@@ -190,6 +194,17 @@ inline Figures figuresOf(const std::vector<double> &values, const std::vector<do
             sxx += (minutes[i] - mt) * (minutes[i] - mt);
         }
         f.driftPerMinute = sxx > 0 ? sxy / sxx : 0;
+        std::vector<double> slopes;
+        for (size_t i = 0; i < values.size(); ++i) {
+            for (size_t j = i + 1; j < values.size(); ++j) {
+                if (std::abs(minutes[j] - minutes[i]) >= 0.05)
+                    slopes.push_back((values[j] - values[i]) / (minutes[j] - minutes[i]));
+            }
+        }
+        if (!slopes.empty()) {
+            std::nth_element(slopes.begin(), slopes.begin() + slopes.size() / 2, slopes.end());
+            f.robustDriftPerMinute = slopes[slopes.size() / 2];
+        }
     }
     return f;
 }
