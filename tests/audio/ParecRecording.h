@@ -46,6 +46,11 @@ struct DisruptionRules
     qint64 baselineUs = 2'000'000;
     /// Disruptions this close together are one.
     qint64 mergeUs = 100'000;
+    /// The earliest pieces before a moment and after it this far apart: the device's position
+    /// moved (a server that skipped or repeated a little after a hold), which moves every sound
+    /// after it though no single piece came noticeably late. The program's clock models notice
+    /// a jump of 2 ms.
+    qint64 stepUs = 1'000;
 };
 
 /// The disruptions in a recording's `arrivals` (program clock µs, bytes so far), of
@@ -70,12 +75,18 @@ findDisruptions(const std::vector<std::pair<qint64, qint64>> &arrivals,
             ++from;
         while (to < arrivals.size() && arrivals[to].first <= us + rules.baselineUs)
             ++to;
-        const qint64 baseline =
-            *std::min_element(late.begin() + qint64(from), late.begin() + qint64(to));
-        const qint64 lateUs = late[i] - baseline;
+        const auto earliest = [&](size_t begin, size_t end) {
+            return *std::min_element(late.begin() + qint64(begin), late.begin() + qint64(end));
+        };
+        const qint64 baseline = earliest(from, to);
         const qint64 gapUs = i > 0 ? us - arrivals[i - 1].first : 0;
-        if (lateUs <= rules.lateUs && gapUs <= rules.gapUs)
+        // A step: the earliest pieces of the two seconds before and of the two after disagree.
+        // Both sides need pieces enough for their earliest to be the device's own position.
+        const qint64 stepUs =
+            i > from + 20 && to > i + 20 ? std::abs(earliest(i, to) - earliest(from, i)) : 0;
+        if (late[i] - baseline <= rules.lateUs && gapUs <= rules.gapUs && stepUs <= rules.stepUs)
             continue;
+        const qint64 lateUs = std::max(late[i] - baseline, stepUs);
         const qint64 begin = std::min(us - lateUs, i > 0 ? arrivals[i - 1].first : us);
         if (!found.empty() && begin <= found.back().toUs + rules.mergeUs) {
             found.back().toUs = us;

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace orva::test {
@@ -35,6 +36,9 @@ struct FlagJudgement
     int keptThoughDisrupted = 0; ///< not flagged though a disruption touched them
     qint64 worstLateUs = 0;
     qint64 disruptedUs = 0; ///< the disruptions' time, added up
+    /// For each flag without a cause: its span and the nearest disruption, in s from the first
+    /// measurement, for whoever reads a failure.
+    QStringList withoutCause;
 
     QString summary() const
     {
@@ -45,16 +49,19 @@ struct FlagJudgement
                               "%4 at the test's own fault, %5 without a cause%6); the reference "
                               "saw %7 disruptions (%8 ms in all, the worst %9 ms late), %10 "
                               "measurements kept though one touched them")
-            .arg(measurements)
-            .arg(flags)
-            .arg(flagsByDisruption)
-            .arg(flagsByTheTestsFault)
-            .arg(flagsWithoutCause.size())
-            .arg(without.isEmpty() ? QString() : QStringLiteral(": ") + without.join(u' '))
-            .arg(disruptions)
-            .arg(disruptedUs / 1000)
-            .arg(double(worstLateUs) / 1000, 0, 'f', 1)
-            .arg(keptThoughDisrupted);
+                   .arg(measurements)
+                   .arg(flags)
+                   .arg(flagsByDisruption)
+                   .arg(flagsByTheTestsFault)
+                   .arg(flagsWithoutCause.size())
+                   .arg(without.isEmpty() ? QString() : QStringLiteral(": ") + without.join(u' '))
+                   .arg(disruptions)
+                   .arg(disruptedUs / 1000)
+                   .arg(double(worstLateUs) / 1000, 0, 'f', 1)
+                   .arg(keptThoughDisrupted)
+            + (withoutCause.isEmpty()
+                   ? QString()
+                   : QStringLiteral("; ") + withoutCause.join(QStringLiteral("; ")));
     }
 };
 
@@ -97,6 +104,28 @@ inline FlagJudgement judgeFlags(const std::vector<TrialSpan> &spans,
             ++judgement.flagsByDisruption;
         else
             judgement.flagsWithoutCause.push_back(i);
+        if (judgement.flagsWithoutCause.empty() || judgement.flagsWithoutCause.back() != i)
+            continue;
+        const qint64 zeroUs = spans.front().fromUs;
+        QString nearest = QStringLiteral("none");
+        qint64 nearestUs = std::numeric_limits<qint64>::max();
+        for (const Disruption &d : disruptions) {
+            const qint64 distanceUs =
+                std::min(std::abs(d.fromUs - span.fromUs), std::abs(d.toUs - span.fromUs));
+            if (distanceUs < nearestUs) {
+                nearestUs = distanceUs;
+                nearest = QStringLiteral("%1 to %2 s, %3 ms late")
+                              .arg(double(d.fromUs - zeroUs) / 1e6, 0, 'f', 3)
+                              .arg(double(d.toUs - zeroUs) / 1e6, 0, 'f', 3)
+                              .arg(double(d.worstLateUs) / 1000, 0, 'f', 1);
+            }
+        }
+        judgement.withoutCause << QStringLiteral("measurement %1 from %2 to %3 s, the nearest "
+                                                 "disruption %4")
+                                      .arg(i)
+                                      .arg(double(span.fromUs - zeroUs) / 1e6, 0, 'f', 3)
+                                      .arg(double(span.toUs - zeroUs) / 1e6, 0, 'f', 3)
+                                      .arg(nearest);
     }
     return judgement;
 }

@@ -58,6 +58,9 @@ void SoundVerdictTest::disruptionsInARecording_data()
     QTest::newRow("held 130 ms") << 130 << 0 << 0 << 1;
     QTest::newRow("held 5 s") << 5000 << 0 << 0 << 1;
     QTest::newRow("frames lost once") << 0 << 4410 << 0 << 1;
+    // A null sink that skips a little after a hold moves every later sound; the program's clock
+    // models notice 2 ms, and so must the reference.
+    QTest::newRow("2 ms of frames lost, with jitter") << 0 << 88 << 8 << 1;
 }
 
 void SoundVerdictTest::disruptionsInARecording()
