@@ -711,6 +711,9 @@ void MainWindowRunTest::instructionDialogShowsProgressAndItsOkEndsTheSound()
 {
     const auto enabled = [&](int command) { return m_window->menuAction(command)->isEnabled(); };
     ModelessSlot &slot = m_installation->dialogs.slot;
+    // A child of ten hears the child's instruction.
+    ORVA_Proband &client = content().experiment().client();
+    client.birthday() = ORVA_Date(1, 1, client.runDate().year - 10);
     QTest::keyClick(m_window.get(), Qt::Key_F5);
     QCOMPARE(content().controller().programState(), ProgramState::OtherAudio);
     QPointer<InstructionDialog> dialog = dynamic_cast<InstructionDialog *>(slot.dialog());
