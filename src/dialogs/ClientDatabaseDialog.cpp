@@ -8,6 +8,7 @@
 #include "support/TextIds.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace orva {
@@ -40,6 +41,20 @@ int rowOf(QS_ListControl &list, QTreeWidgetItem *item)
     return item ? list.indexOfTopLevelItem(item) : -1;
 }
 
+int selectedRow(QS_ListControl &list)
+{
+    const QList<QTreeWidgetItem *> selected = list.selectedItems();
+    return selected.isEmpty() ? -1 : rowOf(list, selected.first());
+}
+
+bool isReturn(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 } // namespace
 
 ClientDatabaseDialog::ClientDatabaseDialog(const StringTable &strings,
@@ -66,6 +81,20 @@ ClientDatabaseDialog::ClientDatabaseDialog(const StringTable &strings,
             [this](QTreeWidgetItem *item) { onRunClicked(rowOf(*m_runs, item), false); });
     connect(m_runs, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem *item) { onRunClicked(rowOf(*m_runs, item), true); });
+    // The arrow keys select without a click: a row selected anew is taken as clicked. (Focus
+    // alone, which marks a current row without selecting it, chooses nothing.)
+    connect(m_clients, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const int row = selectedRow(*m_clients);
+        if (row >= 0 && row != m_database.clientSelection())
+            onClientClicked(row, false);
+    });
+    connect(m_runs, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const int row = selectedRow(*m_runs);
+        if (row >= 0 && row != m_database.runSelection())
+            onRunClicked(row, false);
+    });
+    m_clients->installEventFilter(this);
+    m_runs->installEventFilter(this);
     connect(m_clients->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         m_database.setMayDelete(false);
         m_database.sortClients(column);
@@ -95,6 +124,22 @@ int ClientDatabaseDialog::run()
     return result == ClientDatabase::kOpenRun || result == ClientDatabase::kContinueWithClient
         ? result
         : ClientDatabase::kNothingChosen;
+}
+
+bool ClientDatabaseDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return on a list acts on its current row as a double click does; without one, the
+    // dialog's OK takes it.
+    QS_ListControl *list = watched == m_clients ? m_clients : watched == m_runs ? m_runs : nullptr;
+    if (list && isReturn(event) && list->currentItem()) {
+        const int row = rowOf(*list, list->currentItem());
+        if (list == m_clients)
+            onClientClicked(row, true);
+        else
+            onRunClicked(row, true);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ClientDatabaseDialog::showClients()

@@ -14,7 +14,8 @@ class QS_ListControl;
 
 /// The clients of the data folder and the runs of the clicked one: the operator continues with a
 /// client, opens a run or deletes a run's file. Shows what a ClientDatabase holds and forwards
-/// every click to it. UI thread only.
+/// every click to it; a row selected by the arrow keys counts as clicked, and Return on a list as
+/// a double click on its current row. UI thread only.
 class ClientDatabaseDialog : public QObject
 {
     Q_OBJECT
@@ -42,6 +43,9 @@ public:
     /// Runs the dialog: ClientDatabase::kOpenRun, kContinueWithClient or kNothingChosen; the
     /// database's chosen() holds the record.
     int run();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showClients();

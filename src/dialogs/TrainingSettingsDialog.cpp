@@ -70,9 +70,11 @@ TrainingSettingsDialog::TrainingSettingsDialog(const StringTable &strings,
     m_noiseSlider = makeSlider(&m_dialog, Qt::Vertical);
     m_noiseSlider->setGeometry(noiseFrame.right() + 1 - 2 * kSliderThickness - 20,
                                noiseFrame.top() + 20, kSliderThickness, noiseFrame.height() - 40);
-    // The control counts the negated level, so that the loudest setting is at the top.
+    // The control counts the negated level, so that the loudest setting is at the top; the arrow
+    // keys, pages and the wheel move the thumb the way it is drawn.
     m_noiseSlider->setRange(-ORVA_Proband::kMaxNoiseLevelDb, -ORVA_Proband::kMinNoiseLevelDb);
     m_noiseSlider->setInvertedAppearance(true);
+    m_noiseSlider->setInvertedControls(true);
     m_noiseSlider->setValue(-m_values.noiseLevel);
     m_dialog.addToolTip(m_shiftSlider, kShiftToolTip);
     m_dialog.addToolTip(m_noiseSlider, kNoiseToolTip);

@@ -13,8 +13,6 @@
 #include "support/StringTable.h"
 #include "support/TextIds.h"
 
-#include <QDate>
-
 #include <algorithm>
 
 namespace orva {
@@ -26,11 +24,6 @@ constexpr int kHearingAdviceText = 145;
 constexpr int kHearingCheckFileMissingText = 148;
 constexpr int kInstructionFileMissingText = 149;
 constexpr int kHearingCheckAnnouncementText = 207;
-
-bool isCalendarDay(const ORVA_Date &date)
-{
-    return date.isValid() && QDate::isValid(date.year, date.month, date.day);
-}
 
 } // namespace
 
@@ -56,16 +49,14 @@ AudioOutPlayback::~AudioOutPlayback()
 
 std::optional<int> AudioOutPlayback::ageInYears(const ORVA_Date &birthday, const ORVA_Date &runDate)
 {
-    // The default birthday 0.0.1990 of a client nobody entered one for is no day at all, and
-    // neither is 31.02.: such a client's age is unknown, not 25 or 15.
-    if (!isCalendarDay(birthday) || !isCalendarDay(runDate))
+    // A birth year of 0 says that no birthday was entered. Any other date counts by its numbers,
+    // whether or not it is a day of the calendar (the default 0.0.1990 among them).
+    if (birthday.year == 0)
         return std::nullopt;
     int age = runDate.year - birthday.year;
     if (runDate.month < birthday.month
         || (runDate.month == birthday.month && runDate.day < birthday.day))
         --age;
-    if (age < 0)
-        return std::nullopt;
     return age;
 }
 
@@ -75,21 +66,21 @@ bool AudioOutPlayback::hearsAdultInstruction(const ORVA_Date &birthday, const OR
     return age && *age >= kAdultAge;
 }
 
-QString AudioOutPlayback::instructionPath(const QString &baseDirectory, int language, bool adult)
+QString AudioOutPlayback::instructionPath(const QString &mediaFolder, int language, bool adult)
 {
-    return QStringLiteral("%1/media/%2/%3")
-        .arg(baseDirectory, languageCode(language),
+    return QStringLiteral("%1/%2/%3")
+        .arg(mediaFolder, languageCode(language),
              adult ? QStringLiteral("adult_in.wav") : QStringLiteral("child_in.wav"));
 }
 
-QString AudioOutPlayback::hearingCheckPath(const QString &baseDirectory)
+QString AudioOutPlayback::hearingCheckPath(const QString &mediaFolder)
 {
-    return QStringLiteral("%1/media/Hoertest01.wav").arg(baseDirectory);
+    return mediaFolder + QStringLiteral("/Hoertest01.wav");
 }
 
-QString AudioOutPlayback::testTonePath(const QString &baseDirectory)
+QString AudioOutPlayback::testTonePath(const QString &mediaFolder)
 {
-    return QStringLiteral("%1/media/500Hz.wav").arg(baseDirectory);
+    return mediaFolder + QStringLiteral("/500Hz.wav");
 }
 
 double AudioOutPlayback::progressFraction(qint64 nowUs) const
@@ -143,7 +134,7 @@ void AudioOutPlayback::onStartInstruction()
     m_view.storeComment();
     const ORVA_Proband &client = m_experiment.client();
     const QString path =
-        instructionPath(m_startup.baseDirectory, m_startup.uiLanguage,
+        instructionPath(m_experiment.mediaFolder(), m_startup.uiLanguage,
                         hearsAdultInstruction(client.birthday(), client.runDate()));
     logMessage(1, QStringLiteral("Start Instruction %1\n").arg(path));
     if (!startPlaying(path, kInstructionFileMissingText)) {
@@ -163,7 +154,9 @@ void AudioOutPlayback::onStartAuditionTest()
         return;
     m_view.showNotice(kHearingAdviceText);
     m_view.showNotice(kHearingCheckAnnouncementText);
-    if (!startPlaying(hearingCheckPath(m_startup.baseDirectory), kHearingCheckFileMissingText)) {
+    const QString path = hearingCheckPath(m_experiment.mediaFolder());
+    logMessage(1, QStringLiteral("   OSAT 20: Start Audition Test %1\n").arg(path));
+    if (!startPlaying(path, kHearingCheckFileMissingText)) {
         logMessage(1, "END  : On Start Audition Test, no recording\n");
         return;
     }
@@ -194,7 +187,7 @@ void AudioOutPlayback::playTestTone()
         // Kept even when the file could not be read: its messages come once per opening, and
         // an empty wave plays nothing.
         m_wave = std::make_unique<ORVA_Wave>();
-        const QString path = testTonePath(m_startup.baseDirectory);
+        const QString path = testTonePath(m_experiment.mediaFolder());
         if (!m_wave->loadFile(path))
             logMessage(1, QStringLiteral("   Audio set-up: no test tone in %1\n").arg(path));
         m_durationMs = m_wave->durationMs();

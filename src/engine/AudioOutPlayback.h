@@ -87,17 +87,19 @@ public:
     const ORVA_Wave *wave() const { return m_wave.get(); }
     qint32 durationMs() const { return m_durationMs; }
 
-    /// Whole years from `birthday` to `runDate`; nothing when either is not a real calendar day
-    /// or the birthday lies after the run date.
+    /// Whole years from `birthday` to `runDate`, by the numbers of the two dates (negative for a
+    /// birthday after the run date); nothing when the birth year is 0.
     static std::optional<int> ageInYears(const ORVA_Date &birthday, const ORVA_Date &runDate);
     /// The adult recording for a client of at least kAdultAge years; the child's for a younger
-    /// client and for one whose age cannot be told.
+    /// client and for one without a birth year.
     static bool hearsAdultInstruction(const ORVA_Date &birthday, const ORVA_Date &runDate);
-    /// "<base>/media/<language code>/child_in.wav" or ".../adult_in.wav".
-    static QString instructionPath(const QString &baseDirectory, int language, bool adult);
-    static QString hearingCheckPath(const QString &baseDirectory);
-    /// "<base>/media/500Hz.wav".
-    static QString testTonePath(const QString &baseDirectory);
+    /// The recordings live in the installation's media folder, beside the syllables':
+    /// "<media>/<language code>/child_in.wav" or ".../adult_in.wav".
+    static QString instructionPath(const QString &mediaFolder, int language, bool adult);
+    /// "<media>/Hoertest01.wav".
+    static QString hearingCheckPath(const QString &mediaFolder);
+    /// "<media>/500Hz.wav".
+    static QString testTonePath(const QString &mediaFolder);
 
 private:
     /// Loads `path` into a new audio-out wave and plays it once; on failure reports `missingText`

@@ -114,9 +114,16 @@ public:
     void setNoAnswer();
     void setReactionTime(int ms);
 
+    /// The client's picture-to-sound time shift in ms within what the controller can schedule.
+    int scheduledTimeShift() const { return ORVA_Proband::usableTimeShift(m_client.timeShift()); }
+    /// The client's noise level in dB as it is played: never above the loudest setting.
+    int playedNoiseLevel() const { return ORVA_Proband::usableNoiseLevel(m_client.noiseLevel()); }
+    /// Logs each of the client's training values that a run uses limited (the record keeps it).
+    void logLimitedClientValues() const;
+
     // Noise of a training run
-    /// Rebuilds the play copies of the run's syllables, with the noise mixed in when noise is on
-    /// and not continuous.
+    /// Rebuilds the play copies of the run's syllables, with the noise mixed in at the played
+    /// level when noise is on and not continuous.
     void prepareNoise();
     /// Starts the endless noise, silent, in a training run with continuous noise.
     void startContinuousNoise();

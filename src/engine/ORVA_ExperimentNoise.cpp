@@ -2,6 +2,7 @@
 // Background noise of a training run: mixed into each syllable's play copy, or one endless sound
 // faded in over 500 ms.
 #include "engine/ORVA_Experiment.h"
+#include "support/Logger.h"
 
 #include <QSet>
 
@@ -17,9 +18,22 @@ ORVA_Wave *ORVA_Experiment::currentNoise()
     return &m_noise[type];
 }
 
+void ORVA_Experiment::logLimitedClientValues() const
+{
+    if (scheduledTimeShift() != m_client.timeShift())
+        logMessage(1,
+                   "   Proband: Zeitdifferenz=%d is beyond what a run can schedule; %d is used\n",
+                   m_client.timeShift(), scheduledTimeShift());
+    if (playedNoiseLevel() != m_client.noiseLevel())
+        logMessage(1, "   Proband: Rauschpegel=%d is outside what is played; %d is used\n",
+                   m_client.noiseLevel(), playedNoiseLevel());
+}
+
 void ORVA_Experiment::prepareNoise()
 {
-    const double gain = std::pow(10.0, m_client.noiseLevel() / 20.0);
+    const int level = playedNoiseLevel();
+    const double gain =
+        level <= ORVA_Proband::kSilentNoiseLevelDb ? 0.0 : std::pow(10.0, level / 20.0);
     const bool mixing = m_client.noiseOn() && !m_client.noiseContinuous();
     ORVA_Wave *noise = currentNoise();
     QSet<int> done;
@@ -47,7 +61,7 @@ void ORVA_Experiment::startContinuousNoise()
 
 void ORVA_Experiment::setNoiseFade(double factor)
 {
-    const int level = m_client.noiseLevel();
+    const int level = playedNoiseLevel();
     int volume = static_cast<int>(std::trunc((level + 100) * factor)) - 100;
     if (volume < -100)
         volume = -100;

@@ -232,8 +232,10 @@ void RunController::startExperiment(int mode)
         logMessage(1, QStringLiteral("   SE: %1\n").arg(note));
     }
     chooseSyllableMode();
-    if (m_experiment.isTraining())
+    if (m_experiment.isTraining()) {
+        m_experiment.logLimitedClientValues();
         m_experiment.prepareNoise();
+    }
 
     m_startButtonFlag = true;
     m_stateText = m_strings.text(kStateSelected);
@@ -396,7 +398,7 @@ qint64 RunController::playAndTime(ORVA_Wave &wave, std::optional<qint64> dueUs)
 
 bool RunController::startsWithSound() const
 {
-    return m_experiment.isTestMode() || m_experiment.client().timeShift() >= 0;
+    return m_experiment.isTestMode() || m_experiment.scheduledTimeShift() >= 0;
 }
 
 void RunController::scheduleSyllable(qint64 dueUs)
@@ -464,7 +466,7 @@ void RunController::startSyllable()
     m_glitchesAtStart = m_output.audioGlitchCount();
     m_soundSettledAtStart = m_output.isSoundSettled();
     std::optional<qint64> startUs;
-    const int shift = m_experiment.isTestMode() ? 0 : m_experiment.client().timeShift();
+    const int shift = m_experiment.isTestMode() ? 0 : m_experiment.scheduledTimeShift();
     if (m_experiment.isTestMode())
         startUs = playAndTime(syllable->recording, dueUs);
     else if (shift >= 0)
@@ -492,7 +494,7 @@ void RunController::startSyllable()
 void RunController::onTimeDiffTimer()
 {
     logMessage(1, "BEGIN: onTimeDiffTimer\n");
-    const int shift = m_experiment.client().timeShift();
+    const int shift = m_experiment.scheduledTimeShift();
     if (shift > 0) {
         m_output.setTimer(HighLightTimer, kHighlightMs);
         m_highlight = true;
@@ -586,7 +588,7 @@ void RunController::startVerification(std::optional<qint64> answerUs)
 
     const int result = current ? current->result : Unjudged;
     int waitMs = kVerificationWindowMs;
-    const int shift = m_experiment.client().timeShift();
+    const int shift = m_experiment.scheduledTimeShift();
     if (m_experiment.isTraining() && shift > kVerificationWindowMs && result == Right) {
         // An answer before the picture: the operator still gets the full window after it.
         const int untilPicture = shift - reactionTime + kVerificationWindowMs;

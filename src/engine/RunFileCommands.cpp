@@ -219,6 +219,7 @@ void RunFileCommands::offerUnsavedRun(int uiLanguage)
         m_controller.setProgramState(ProgramState::ExpCompleted);
         m_controller.setRunState(complete ? RunState::Finished : RunState::Aborted);
         m_view.showClient();
+        m_view.runOpened();
     }
     // Opened or declined: the run is the program's again, or the operator let it go.
     QFile::remove(path);

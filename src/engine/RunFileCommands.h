@@ -39,6 +39,9 @@ public:
     virtual void runFilesChanged() = 0;
     /// The program or run state changed: enabling rules, layout and paint.
     virtual void stateChanged() = 0;
+    /// A run was read into the run model and is shown as a finished one: the chart's bars in
+    /// place of the guide, their order and their tool tips made for it.
+    virtual void runOpened() = 0;
 };
 
 /// File > New, Save, Save As and the question whether to save an unsaved run, and the run kept

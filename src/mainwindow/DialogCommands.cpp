@@ -227,7 +227,7 @@ void DialogCommands::openRun(const ORVA_Proband &run)
     m_controller.setProgramState(ProgramState::DataLoaded);
     m_controller.setRunState(RunState::Loaded);
     m_view.showClient();
-    m_view.stateChanged();
+    m_view.runOpened();
 }
 
 bool DialogCommands::deleteRun(const ORVA_Proband &run)

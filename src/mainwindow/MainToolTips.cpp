@@ -69,6 +69,16 @@ void MainToolTips::removeBars()
     m_toolTip.removeWindowlessAreas();
 }
 
+QStringList MainToolTips::barTexts() const
+{
+    QStringList texts;
+    for (const CToolTip::Area &area : m_toolTip.areas()) {
+        if (!area.key && !area.visible)
+            texts << area.ownText;
+    }
+    return texts;
+}
+
 void MainToolTips::setTimer(int id, int ms)
 {
     m_timers.setTimer(id, ms);

@@ -36,6 +36,8 @@ public:
     /// The result of a chart bar, at `rect` of the owner.
     void addBar(const QRect &rect, const QString &text);
     void removeBars();
+    /// The texts of the chart bars' areas, in the order they were added.
+    QStringList barTexts() const;
 
     void mouseMove(QPoint screen, QPoint owner) { m_toolTip.mouseMove(screen, owner); }
     void mouseClick() { m_toolTip.mouseClick(); }

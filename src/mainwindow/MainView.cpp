@@ -178,6 +178,27 @@ void MainView::stateChanged()
     repaint(Panel::MainWindow);
 }
 
+void MainView::runOpened()
+{
+    m_guide = false;
+    m_paintOrder = getPaintOrder(m_data.experiment());
+    windowSettings();
+    menuSettings();
+    layoutMainWindow();
+    if (m_toolTips) {
+        m_toolTips->removeBars();
+        const ORVA_Experiment &experiment = m_data.experiment();
+        const PanelState state = panelState();
+        for (int i = 0; i < experiment.measurementCount(); ++i) {
+            if (experiment.measurement(i).result == Unjudged)
+                continue;
+            m_toolTips->addBar(PanelPainters::barRect(state, m_layout.chart, m_layout.barWidth, i),
+                               PanelPainters::resultToolTipText(experiment, m_data.strings(), i));
+        }
+    }
+    repaint(Panel::MainWindow | Panel::Result | Panel::Chart | Panel::Syllable | Panel::Status);
+}
+
 void MainView::setReportView(bool reportView)
 {
     m_reportView = reportView;

@@ -66,6 +66,7 @@ public:
     const MainWindowLayout &layout() const { return m_layout; }
     QSlider *slider() const { return m_children ? m_children->slider() : nullptr; }
     MainToolTips &toolTips() { return *m_toolTips; }
+    const MainToolTips &toolTips() const { return *m_toolTips; }
     bool isGuideShown() const { return m_guide; }
     bool isReportView() const { return m_reportView; }
 
@@ -80,6 +81,10 @@ public:
     void menuSettings();
     /// The program or run state changed outside a run: rules applied, everything repainted.
     void stateChanged();
+    /// A run was read into the run model (opened from the client database, or the kept unsaved
+    /// run taken back): the chart shows its bars in place of the short guide, in its own paint
+    /// order, with a result tool tip for each of its judged syllables.
+    void runOpened();
     /// The training report in place of the main view, or the main view again.
     void setReportView(bool reportView);
     /// The slider shows the threshold of the settings.

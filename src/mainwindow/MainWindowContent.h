@@ -197,6 +197,11 @@ public:
     const QString &baseDirectory() const { return startup().baseDirectory; }
     bool isGuideShown() const { return !m_view || m_view->isGuideShown(); }
     bool isTrainingReportShown() const { return m_view && m_view->isReportView(); }
+    /// The texts of the chart bars' tool tips, in the order of the bars.
+    QStringList resultToolTips() const
+    {
+        return m_view ? m_view->toolTips().barTexts() : QStringList();
+    }
     /// The menu's enabling rules for the current state.
     void menuSettings() override
     {
@@ -240,6 +245,11 @@ private:
     void resetRun(bool resetClient) override;
     void runFilesChanged() override { getProbandList(); }
     void stateChanged() override;
+    void runOpened() override
+    {
+        if (m_view)
+            m_view->runOpened();
+    }
 
     StartupOptions m_options;
     const Clock &m_clock;

@@ -27,6 +27,7 @@ PrintCommands::PrintCommands(Parts parts)
     , m_statistics(m_parts.statistics)
     , m_showTests(m_parts.showTests)
     , m_showSyllables(m_parts.showSyllables)
+    , m_bar(m_parts.scrollBar)
     , m_scrollBar(m_parts.scrollBar, m_parts.chart)
 {
     if (m_parts.printers) {
@@ -36,15 +37,20 @@ PrintCommands::PrintCommands(Parts parts)
         m_printers = m_ownPrinters.get();
     }
     m_report.setup(&m_scrollBar, reportSource());
-    // The chart panel lets the mouse through to the client area, where the wheel arrives.
+    // The panels let the wheel through to the client area, where it arrives; the scroll bar
+    // would take it by its own rule, so the view's rule is applied there too.
     if (m_canvas)
         m_canvas->installEventFilter(this);
+    if (m_bar)
+        m_bar->installEventFilter(this);
 }
 
 PrintCommands::~PrintCommands()
 {
     if (m_canvas)
         m_canvas->removeEventFilter(this);
+    if (m_bar)
+        m_bar->removeEventFilter(this);
 }
 
 ReportSource PrintCommands::reportSource() const
@@ -129,6 +135,14 @@ bool PrintCommands::paintReport(DrawingSurface &surface)
     return true;
 }
 
+int PrintCommands::wheelScrollLines(Qt::KeyboardModifiers modifiers, int angleDelta)
+{
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier))
+        return 0;
+    // One notch of 120 eighths of a degree is one line step, down for a turn towards the user.
+    return -angleDelta / 120;
+}
+
 void PrintCommands::setReportShown(bool shown)
 {
     m_reportShown = shown;
@@ -139,16 +153,13 @@ void PrintCommands::setReportShown(bool shown)
 
 bool PrintCommands::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_reportShown && watched == m_canvas && event->type() == QEvent::Wheel && m_chart) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        if (m_chart->geometry().contains(wheel->position().toPoint())) {
-            // One notch of 120 eighths of a degree is one line step, down for a turn towards
-            // the user.
-            const int notches = -wheel->angleDelta().y() / 120;
-            if (notches != 0)
-                m_scrollBar.scrollLines(notches);
-            return true;
-        }
+    const bool inView = watched == m_canvas || (m_bar && watched == m_bar);
+    if (m_reportShown && inView && event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const int lines = wheelScrollLines(wheel->modifiers(), wheel->angleDelta().y());
+        if (lines != 0)
+            m_scrollBar.scrollLines(lines);
+        return true;
     }
     return QObject::eventFilter(watched, event);
 }

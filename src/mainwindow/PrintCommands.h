@@ -61,6 +61,9 @@ public:
     bool paintReport(DrawingSurface &surface);
     /// The report view came or went, or the panels moved.
     void setReportShown(bool shown);
+    /// Line steps the report moves for a wheel turn of `angleDelta` eighths of a degree (negative:
+    /// up); none while Shift or Ctrl is held.
+    static int wheelScrollLines(Qt::KeyboardModifiers modifiers, int angleDelta);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,6 +80,7 @@ private:
     QPointer<QWidget> m_statistics;
     QPointer<QCheckBox> m_showTests;
     QPointer<QCheckBox> m_showSyllables;
+    QPointer<QScrollBar> m_bar;
     std::unique_ptr<PrinterChooser> m_ownPrinters;
     PrinterChooser *m_printers = nullptr;
     QS_ScrollBar m_scrollBar;

@@ -41,26 +41,35 @@ public:
     ORVA_Date &runDate() { return m_runDate; }
     const ORVA_Date &runDate() const { return m_runDate; }
 
-    /// The ranges the training settings offer. Values from files outside them are replaced by
-    /// the nearest limit: a damaged file must neither freeze a training nor play noise louder
-    /// than the loudest setting.
+    /// The ranges the training settings offer. A record keeps whatever its file says; the run
+    /// applies the limits where it uses the values (usableTimeShift, usableNoiseLevel), so that a
+    /// damaged file neither freezes a training nor plays noise louder than the loudest setting.
     static constexpr int kMaxTimeShiftMs = 5000;
     static constexpr int kMinNoiseLevelDb = -30;
     static constexpr int kMaxNoiseLevelDb = -3;
+    /// The level at which the player is silent.
+    static constexpr int kSilentNoiseLevelDb = -100;
 
-    /// Picture-to-sound time shift in ms (positive: the picture follows the sound), within
-    /// ±kMaxTimeShiftMs.
+    /// Picture-to-sound time shift in ms (positive: the picture follows the sound), as stored.
     int timeShift() const { return m_timeShift; }
-    /// Limits `ms` to the range and recomputes the answer window.
+    /// Stores `ms` as given and recomputes the answer window from the shift a run uses.
     void setTimeShift(int ms);
-    /// How long a training run waits for the answer, derived from the time shift.
+    /// How long a training run waits for the answer, derived from the usable time shift.
     int answerWindow() const { return m_answerWindow; }
     static int answerWindowFor(int timeShiftMs);
+    /// The time shift a run can schedule: `ms` within ±kMaxTimeShiftMs.
+    static int usableTimeShift(int ms) { return qBound(-kMaxTimeShiftMs, ms, kMaxTimeShiftMs); }
 
-    /// Noise level in dB relative to the noise recording, kMinNoiseLevelDb … kMaxNoiseLevelDb.
+    /// Noise level in dB relative to the noise recording, as stored (the settings offer
+    /// kMinNoiseLevelDb … kMaxNoiseLevelDb).
     int noiseLevel() const { return m_noiseLevel; }
-    /// Limits `dB` to the range.
-    void setNoiseLevel(int dB);
+    void setNoiseLevel(int dB) { m_noiseLevel = dB; }
+    /// The level noise is played at: never above kMaxNoiseLevelDb; silent at or below
+    /// kSilentNoiseLevelDb.
+    static int usableNoiseLevel(int dB)
+    {
+        return qBound(kSilentNoiseLevelDb, dB, kMaxNoiseLevelDb);
+    }
     int syllableSelection() const { return m_syllableSelection; }
     void setSyllableSelection(int selection) { m_syllableSelection = selection; }
     int repetitions() const { return m_repetitions; }

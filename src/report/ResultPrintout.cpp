@@ -214,8 +214,9 @@ private:
             longest = std::max(longest, label.size());
             m_s.textOut(labelX, y0 + row * pitch, label);
             if (row < 4)
+                // From the block's frame, not from the page's edge.
                 m_s.horizontal(row == 0 || row == 3 ? Palette::kNearBlack : Palette::grey(0.4), 1,
-                               0, right(), y0 + row * pitch + m_th + g2);
+                               m_left, right(), y0 + row * pitch + m_th + g2);
         }
         const int labelWidth = chars(double(longest + 4));
         const int columnPitch =

@@ -7,6 +7,7 @@
 #include "records/ClientList.h"
 #include "support/StringTable.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
@@ -74,6 +75,8 @@ private slots:
     void showsClientsSortedAndTheirRunsNewestFirst();
     void okResultsFollowTheClicks();
     void doubleClicksCloseWithTheirChoice();
+    void keysAloneChooseAClientAndOpenItsRun();
+    void tabMovesBetweenTheListsAndTheButtons();
     void headersSortButOnlyTheRunDate();
     void deletionAsksDeletesAndEmptiesTheRunSelection();
     void deletionNotConfirmedDeletesNothing();
@@ -165,6 +168,67 @@ void ClientDatabaseDialogTest::doubleClicksCloseWithTheirChoice()
     };
     QCOMPARE(dialog.run(), ClientDatabase::kOpenRun);
     QCOMPARE(database.chosen()->runFile(), QStringLiteral("Fe-14.orv"));
+}
+
+void ClientDatabaseDialogTest::keysAloneChooseAClientAndOpenItsRun()
+{
+    ClientDatabase database(m_list, StringTable::german(), 0);
+    ScriptedDialogRunner runner;
+    ClientDatabaseDialog dialog(StringTable::german(), database, runner, nullptr);
+    int runRows = -1;
+    bool mayDelete = false;
+    runner.scripts << [&](QDialog &dialog) {
+        QS_ListControl *clients = list(dialog, ClientDatabaseDialog::kClientsId);
+        QS_ListControl *runs = list(dialog, ClientDatabaseDialog::kRunsId);
+        clients->setFocus();
+        QTest::keyClick(clients, Qt::Key_Down); // Bach
+        QTest::keyClick(clients, Qt::Key_Down); // Fe
+        runRows = runs->rowCount();
+        QTest::keyClick(clients, Qt::Key_Tab);
+        QTest::keyClick(runs, Qt::Key_Down);
+        mayDelete = button(dialog, ClientDatabaseDialog::kDeleteId)->isEnabled();
+        QTest::keyClick(runs, Qt::Key_Down); // the older run, the last row
+        QTest::keyClick(runs, Qt::Key_Return);
+    };
+    QCOMPARE(dialog.run(), ClientDatabase::kOpenRun);
+    QCOMPARE(runRows, 2);
+    QVERIFY(mayDelete); // as after a click on the run
+    QCOMPARE(database.chosen()->runFile(), QStringLiteral("Fe-8.orv"));
+
+    // Return on the client list is a double click on its current row.
+    runner.scripts << [](QDialog &dialog) {
+        QS_ListControl *clients = list(dialog, ClientDatabaseDialog::kClientsId);
+        clients->setFocus();
+        QTest::keyClick(clients, Qt::Key_Down);
+        QTest::keyClick(clients, Qt::Key_Return);
+    };
+    QCOMPARE(dialog.run(), ClientDatabase::kContinueWithClient);
+    QCOMPARE(database.chosen()->lastName(), QStringLiteral("Bach"));
+}
+
+void ClientDatabaseDialogTest::tabMovesBetweenTheListsAndTheButtons()
+{
+    ClientDatabase database(m_list, StringTable::german(), 0);
+    ScriptedDialogRunner runner;
+    ClientDatabaseDialog dialog(StringTable::german(), database, runner, nullptr);
+    QList<QWidget *> visited;
+    QList<QWidget *> expected;
+    runner.scripts << [&](QDialog &dialog) {
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QS_ListControl *clients = list(dialog, ClientDatabaseDialog::kClientsId);
+        clients->setFocus();
+        // Löschen is disabled until a run is chosen; Tab goes past it.
+        expected = { list(dialog, ClientDatabaseDialog::kRunsId), button(dialog, 2),
+                     button(dialog, 1), clients };
+        for (int i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget();
+        }
+        dialog.reject();
+    };
+    QCOMPARE(dialog.run(), ClientDatabase::kNothingChosen);
+    QCOMPARE(visited, expected);
 }
 
 void ClientDatabaseDialogTest::headersSortButOnlyTheRunDate()

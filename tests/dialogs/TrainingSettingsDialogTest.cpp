@@ -6,13 +6,17 @@
 #include "fakes/ScriptedDialogRunner.h"
 #include "support/StringTable.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace orva;
 using orva::test::ScriptedDialogRunner;
@@ -78,6 +82,8 @@ private slots:
     void ownListMadeHereIsOfferedAndStaysAfterAbbrechen();
     void listPickedBeforeAnOwnListIsMadeStaysPicked();
     void movingASliderRepaintsOnlyItsLabelAndItself();
+    void noiseSliderKeysAndWheelMoveTheThumbTheWayItIsDrawn_data();
+    void noiseSliderKeysAndWheelMoveTheThumbTheWayItIsDrawn();
 
 private:
     std::unique_ptr<ORVA_Experiment> m_model;
@@ -343,6 +349,61 @@ void TrainingSettingsDialogTest::movingASliderRepaintsOnlyItsLabelAndItself()
         }
     }
     QVERIFY(changedInLabels > 0); // the new values are shown
+}
+
+void TrainingSettingsDialogTest::noiseSliderKeysAndWheelMoveTheThumbTheWayItIsDrawn_data()
+{
+    QTest::addColumn<int>("key"); ///< 0: the wheel
+    QTest::addColumn<int>("wheelDelta");
+    QTest::addColumn<bool>("up"); ///< the thumb moves up: louder, the loud end is at the top
+    QTest::newRow("Up") << int(Qt::Key_Up) << 0 << true;
+    QTest::newRow("Down") << int(Qt::Key_Down) << 0 << false;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 0 << true;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 0 << false;
+    QTest::newRow("wheel away") << 0 << 120 << true;
+    QTest::newRow("wheel towards") << 0 << -120 << false;
+}
+
+void TrainingSettingsDialogTest::noiseSliderKeysAndWheelMoveTheThumbTheWayItIsDrawn()
+{
+    QFETCH(int, key);
+    QFETCH(int, wheelDelta);
+    QFETCH(bool, up);
+    ScriptedDialogRunner runner;
+    m_model->client().setNoiseOn(true);
+    m_model->client().setNoiseLevel(-21);
+    TrainingSettingsDialog settings(StringTable::german(), *m_model, runner);
+    settings.dialog().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&settings.dialog()));
+    QSlider *slider = settings.noiseSlider();
+    const auto thumbY = [slider] {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = Qt::Vertical;
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->value();
+        option.sliderValue = slider->value();
+        // As QSlider fills it: a vertical slider is drawn upside down unless inverted.
+        option.upsideDown = !slider->invertedAppearance();
+        return slider->style()
+            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+            .center()
+            .y();
+    };
+    const int before = thumbY();
+    slider->setFocus();
+    if (key) {
+        QTest::keyClick(slider, Qt::Key(key));
+    } else {
+        const QPointF at = QRectF(slider->rect()).center();
+        QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, wheelDelta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &wheel);
+    }
+    const int level = settings.editedValues().noiseLevel;
+    QVERIFY2(up ? level > -21 : level < -21, qPrintable(QString::number(level)));
+    QVERIFY2(up ? thumbY() < before : thumbY() > before, "the thumb moves as the key says");
 }
 
 QTEST_MAIN(TrainingSettingsDialogTest)

@@ -77,9 +77,11 @@ private slots:
     void missingTestToneIsReportedOnceAndTheWizardGoesOn();
 
 private:
+    /// The recordings lie in the installation's media folder, apart from its root (as in the
+    /// Debian layout, where the root has no media folder at all).
     QString media(const QString &relative) const
     {
-        return m_dir->filePath(QStringLiteral("media/") + relative);
+        return m_dir->filePath(QStringLiteral("material/media/") + relative);
     }
     /// A mono tone of `ms` milliseconds at `path` below media/.
     void writeTone(const QString &relative, int ms, double frequency = 1000)
@@ -104,15 +106,20 @@ private:
 void AudioOutPlaybackTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("media/de_de")));
-    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("media/en_uk")));
+    QVERIFY(QDir().mkpath(media(QStringLiteral("de_de"))));
+    QVERIFY(QDir().mkpath(media(QStringLiteral("en_uk"))));
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("root")));
     writeTone(QStringLiteral("de_de/child_in.wav"), 600);
     writeTone(QStringLiteral("de_de/adult_in.wav"), 900);
     writeTone(QStringLiteral("Hoertest01.wav"), 1500);
     m_startup = StartupData();
-    m_startup.baseDirectory = m_dir->path();
+    m_startup.baseDirectory = m_dir->filePath(QStringLiteral("root"));
     m_startup.uiLanguage = DE_DE;
+    m_experiment.setBaseDirectory(m_startup.baseDirectory);
+    m_experiment.setFileLocations({ m_dir->filePath(QStringLiteral("material/media")), {}, {} });
     m_experiment.client() = ORVA_Proband();
+    m_experiment.client().birthday() = ORVA_Date(5, 3, 2011); // a child, unless a test says else
+    m_experiment.client().runDate() = ORVA_Date(14, 6, 2015);
     m_boxes.boxes.clear();
     m_previousErrorBoxes = setErrorBoxes(&m_boxes);
     m_runOutput = std::make_unique<ScriptedRunOutput>(m_clock);
@@ -149,15 +156,18 @@ void AudioOutPlaybackTest::ageDecidesTheRecording_data()
         << ORVA_Date(29, 2, 2000) << ORVA_Date(1, 3, 2015) << 15 << true;
     QTest::newRow("born on 29 February, on 29 February")
         << ORVA_Date(29, 2, 2000) << ORVA_Date(29, 2, 2016) << 16 << true;
-    QTest::newRow("no birthday entered (0.0.1990)")
-        << ORVA_Date() << ORVA_Date(10, 12, 2026) << -1 << false;
+    QTest::newRow("birthday left at 0.0.1990")
+        << ORVA_Date() << ORVA_Date(10, 12, 2026) << 36 << true;
+    QTest::newRow("birth year 0") << ORVA_Date(15, 6, 0) << ORVA_Date(10, 12, 2026) << -1 << false;
     QTest::newRow("29 February of a common year")
-        << ORVA_Date(29, 2, 2001) << ORVA_Date(10, 12, 2026) << -1 << false;
-    QTest::newRow("31 April") << ORVA_Date(31, 4, 1980) << ORVA_Date(10, 12, 2026) << -1 << false;
+        << ORVA_Date(29, 2, 2001) << ORVA_Date(10, 12, 2026) << 25 << true;
+    QTest::newRow("31 April") << ORVA_Date(31, 4, 1980) << ORVA_Date(10, 12, 2026) << 46 << true;
+    QTest::newRow("day and month 0, ten years")
+        << ORVA_Date(0, 0, 2016) << ORVA_Date(10, 12, 2026) << 10 << false;
     QTest::newRow("born after the run date")
-        << ORVA_Date(1, 1, 2030) << ORVA_Date(10, 12, 2026) << -1 << false;
+        << ORVA_Date(1, 1, 2030) << ORVA_Date(10, 12, 2026) << -4 << false;
     QTest::newRow("run date not a day")
-        << ORVA_Date(1, 1, 1980) << ORVA_Date(0, 0, 2026) << -1 << false;
+        << ORVA_Date(1, 1, 1980) << ORVA_Date(0, 0, 2026) << 45 << true;
     QTest::newRow("born on the run date")
         << ORVA_Date(10, 12, 2026) << ORVA_Date(10, 12, 2026) << 0 << false;
 }
@@ -178,7 +188,8 @@ void AudioOutPlaybackTest::instructionOfTheClientsAgeIsLoaded_data()
     QTest::addColumn<int>("durationMs"); ///< the child's recording is 600 ms, the adult's 900
     QTest::newRow("14 years") << ORVA_Date(15, 6, 2000) << 600;
     QTest::newRow("15 years") << ORVA_Date(14, 6, 2000) << 900;
-    QTest::newRow("no birthday") << ORVA_Date() << 600;
+    QTest::newRow("birthday left at 0.0.1990") << ORVA_Date() << 900;
+    QTest::newRow("birth year 0") << ORVA_Date(0, 0, 0) << 600;
 }
 
 void AudioOutPlaybackTest::instructionOfTheClientsAgeIsLoaded()
@@ -194,7 +205,7 @@ void AudioOutPlaybackTest::instructionOfTheClientsAgeIsLoaded()
     // The folder is the user interface's language, not the syllables'.
     m_playback->onAudioEnd();
     m_startup.uiLanguage = EN_UK;
-    QCOMPARE(AudioOutPlayback::instructionPath(m_startup.baseDirectory, EN_UK, false),
+    QCOMPARE(AudioOutPlayback::instructionPath(m_experiment.mediaFolder(), EN_UK, false),
              media(QStringLiteral("en_uk/child_in.wav")));
     m_boxes.boxes.clear();
     m_playback->onStartInstruction();

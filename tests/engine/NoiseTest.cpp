@@ -24,6 +24,7 @@ class NoiseTest : public QObject
 private slots:
     void continuousNoiseFadesInOverHalfASecondAndStopsWithTheRun();
     void mixedNoiseIsLaidUnderFreshPlayCopies();
+    void noiseStoredLouderThanTheLoudestSettingIsPlayedAtIt();
 };
 
 namespace {
@@ -101,6 +102,31 @@ void NoiseTest::mixedNoiseIsLaidUnderFreshPlayCopies()
     client.setNoiseOn(false);
     t.controller.onStartTraining(); // a second run rebuilds the copies without noise
     QCOMPARE(t.experiment.syllableOfMeasurement(0)->playCopy.getSample(1000), 1000);
+}
+
+void NoiseTest::noiseStoredLouderThanTheLoudestSettingIsPlayedAtIt()
+{
+    const int loudest = int(std::lrint(10000 * std::pow(10.0, -3 / 20.0)));
+    {
+        TrainingRun t;
+        ORVA_Proband &client = t.experiment.client();
+        client.setNoiseOn(true);
+        client.setNoiseLevel(6);
+        t.controller.onStartTraining();
+        const ORVA_Wave &copy = t.experiment.syllableOfMeasurement(0)->playCopy;
+        QCOMPARE(copy.getSample(1000),
+                 1000 + int(std::trunc(10000 * std::pow(10.0, -3 / 20.0) * 1.0)));
+        QCOMPARE(client.noiseLevel(), 6); // the record keeps what it says
+    }
+    TrainingRun t;
+    ORVA_Proband &client = t.experiment.client();
+    client.setNoiseOn(true);
+    client.setNoiseContinuous(true);
+    client.setNoiseLevel(6);
+    t.controller.onStartTraining();
+    t.runOutput.advanceMs(501);
+    QCOMPARE(t.heard(), loudest);
+    QCOMPARE(client.noiseLevel(), 6);
 }
 
 QTEST_GUILESS_MAIN(NoiseTest)

@@ -578,6 +578,7 @@ void RunControllerTest::trainingAnswerWindowFollowsTheTimeShift_data()
     QTest::newRow("2000") << 2000 << 3000;
     QTest::newRow("2001") << 2001 << 4000;
     QTest::newRow("-2500") << -2500 << 4000;
+    QTest::newRow("beyond what is scheduled") << 90000 << 6000;
 }
 
 void RunControllerTest::trainingAnswerWindowFollowsTheTimeShift()

@@ -27,7 +27,9 @@ public:
     void resetRun(bool resetClient) override { resets.append(resetClient); }
     void runFilesChanged() override { ++filesChanged; }
     void stateChanged() override { ++states; }
+    void runOpened() override { ++runsOpened; }
     int comments = 0;
+    int runsOpened = 0;
     int clients = 0;
     QList<bool> resets;
     int filesChanged = 0;
@@ -219,6 +221,7 @@ void RunFileCommandsTest::runKeptAtTerminationIsOfferedAtTheNextStart()
     QCOMPARE(next.experiment.measurementCount(), 12);
     QCOMPARE(next.experiment.client().lastName().value_or(QString()), QStringLiteral("Meier"));
     QCOMPARE(next.controller.runState(), RunState::Finished);
+    QCOMPARE(next.view.runsOpened, 1); // shown as a finished run, not behind the guide
     QVERIFY(next.files.save());
     QCOMPARE(next.runFiles().size(), 1);
 }

@@ -51,6 +51,7 @@ public:
             commands->onAudioEnd();
     }
     void showClient() override { }
+    void runOpened() override { }
     void resetRun(bool) override { }
     void runFilesChanged() override { }
     const ClientList &clientList() const override { return clients; }

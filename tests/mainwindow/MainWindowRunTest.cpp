@@ -16,6 +16,7 @@
 #include "fakes/SoundLoop.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowContent.h"
+#include "mainwindow/PanelPainters.h"
 #include "mainwindow/TimerHost.h"
 #include "records/LatencyCalibration.h"
 #include "records/Registry.h"
@@ -86,6 +87,7 @@ private slots:
     void saveUnderANameAddsTheExtensionOnlyWithoutADot();
     void twoRunsOfOneClientInOneMinuteAreBothKept();
     void databaseOpensAndDeletesExactlyTheChosenRun();
+    void runOpenedShowsItsOwnBarsAndToolTips();
     void trainingSettingsWithoutACountLeaveTheTrainingRefused();
     void clientWithAVeryLongNameIsSavedWithItsHistory();
     void secondProgramOnTheSameDataFolderIsRefused();
@@ -550,6 +552,50 @@ void MainWindowRunTest::databaseOpensAndDeletesExactlyTheChosenRun()
     QVERIFY(content().controller().programState() != ProgramState::DataLoaded);
 }
 
+void MainWindowRunTest::runOpenedShowsItsOwnBarsAndToolTips()
+{
+    ORVA_Proband &client = content().experiment().client();
+    client.setLastName(QStringLiteral("Meier"));
+    client.setFirstName(QStringLiteral("Anna"));
+    client.birthday() = ORVA_Date(5, 3, 2011);
+    runWholePreTest(content(), m_clock, m_timers->timers);
+    content().experiment().measurement(3).result = Wrong;
+    client.runDate() = ORVA_Date(17, 5, 2024, 14, 30);
+    QStringList saved;
+    for (int i = 0; i < content().experiment().measurementCount(); ++i)
+        saved << PanelPainters::resultToolTipText(content().experiment(), content().strings(), i);
+    content().onCommand(32778);
+    QCOMPARE(m_boxes.boxes.last().text, content().strings().text(151));
+
+    m_installation->dialogs.clientDatabase = [](ClientDatabase &database, const auto &) {
+        database.open();
+        if (!database.clickClient(0) || !database.clickRun(0))
+            return int(ClientDatabase::kNothingChosen);
+        return database.accept();
+    };
+    for (const bool runBefore : { false, true }) {
+        // A new session, with or without a run of its own before the run is opened.
+        m_window.reset();
+        m_content.reset();
+        start();
+        QVERIFY(content().isGuideShown());
+        if (runBefore) {
+            // Its bars, all right, have tool tips of their own; the opened run's fourth is wrong.
+            runWholePreTest(content(), m_clock, m_timers->timers);
+            QCOMPARE(content().resultToolTips().size(), 12);
+            QVERIFY(content().resultToolTips() != saved);
+            m_boxes.answers = { MessageAnswer::No }; // not saved
+        }
+        content().onCommand(32842);
+        QCOMPARE(content().controller().programState(), ProgramState::DataLoaded);
+        QCOMPARE(content().controller().stateText(), content().strings().text(167));
+        QVERIFY2(!content().isGuideShown(), runBefore ? "after a run" : "before any run");
+        QCOMPARE(content().resultToolTips(), saved);
+        if (!runBefore)
+            m_window->grab().save(QStringLiteral("artefacts/run-opened-first.png"));
+    }
+}
+
 void MainWindowRunTest::trainingSettingsWithoutACountLeaveTheTrainingRefused()
 {
     test::RecordingDialogLauncher &dialogs = m_installation->dialogs;
@@ -665,6 +711,9 @@ void MainWindowRunTest::instructionDialogShowsProgressAndItsOkEndsTheSound()
 {
     const auto enabled = [&](int command) { return m_window->menuAction(command)->isEnabled(); };
     ModelessSlot &slot = m_installation->dialogs.slot;
+    // A child of ten hears the child's instruction.
+    ORVA_Proband &client = content().experiment().client();
+    client.birthday() = ORVA_Date(1, 1, client.runDate().year - 10);
     QTest::keyClick(m_window.get(), Qt::Key_F5);
     QCOMPARE(content().controller().programState(), ProgramState::OtherAudio);
     QPointer<InstructionDialog> dialog = dynamic_cast<InstructionDialog *>(slot.dialog());
@@ -1099,6 +1148,8 @@ void MainWindowRunTest::endedFromOutsideTheUnsavedRunIsOfferedAtTheNextStart()
              std::optional<QString>(QStringLiteral("Meier")));
     QCOMPARE(content().controller().runState(), RunState::Finished);
     QCOMPARE(content().experiment().measurementCount(), 12);
+    QVERIFY(!content().isGuideShown()); // its bars, with a tool tip each
+    QCOMPARE(content().resultToolTips().size(), 12);
     QVERIFY(m_window->menuAction(32778)->isEnabled());
     content().onCommand(32778);
     QCOMPARE(m_boxes.boxes.last().text, content().strings().text(151));

@@ -8,6 +8,7 @@
 #include "fakes/RecordingMessageBoxes.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowContent.h"
+#include "mainwindow/QS_ScrollBar.h"
 #include "report/PrinterChooser.h"
 #include "support/TextIds.h"
 
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 using namespace orva;
 using orva::test::TestTimers;
@@ -35,6 +37,8 @@ private slots:
     void nothingIsPrintedBeforeARun();
     void abortedRunIsPrintedOnlyWhenItsPrintModeSaysAlways();
     void reportViewScrollsSwitchesAndPrints();
+    void reportWheelWorksOverTheWholeViewUnlessShiftOrCtrlIsHeld_data();
+    void reportWheelWorksOverTheWholeViewUnlessShiftOrCtrlIsHeld();
     void pageTooSmallForTheReportIsSaidAndLeavesNoFile();
 
 private:
@@ -236,6 +240,65 @@ void PrintingTest::reportViewScrollsSwitchesAndPrints()
     QTest::mouseClick(close, Qt::LeftButton);
     QVERIFY(!content().isTrainingReportShown());
     QVERIFY(!scrollBar->isVisible());
+}
+
+void PrintingTest::reportWheelWorksOverTheWholeViewUnlessShiftOrCtrlIsHeld_data()
+{
+    QTest::addColumn<int>("over"); ///< child id; 0: the main window's own area
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("position"); ///< of the scroll bar after a notch towards the user
+    const int none = Qt::NoModifier;
+    QTest::newRow("chart") << 1012 << none << QS_ScrollBar::kLineStep;
+    QTest::newRow("scroll bar") << 1050 << none << QS_ScrollBar::kLineStep;
+    QTest::newRow("main window's area") << 0 << none << QS_ScrollBar::kLineStep;
+    QTest::newRow("chart, Shift") << 1012 << int(Qt::ShiftModifier) << 0;
+    QTest::newRow("chart, Ctrl") << 1012 << int(Qt::ControlModifier) << 0;
+    QTest::newRow("scroll bar, Ctrl") << 1050 << int(Qt::ControlModifier) << 0;
+    QTest::newRow("main window's area, Shift") << 0 << int(Qt::ShiftModifier) << 0;
+}
+
+void PrintingTest::reportWheelWorksOverTheWholeViewUnlessShiftOrCtrlIsHeld()
+{
+    QFETCH(int, over);
+    QFETCH(int, modifiers);
+    QFETCH(int, position);
+    content().experiment().client().setLastName(QStringLiteral("Muster"));
+    QString path;
+    QCOMPARE(content().experiment().createLogFileName(path, true), 0);
+    QString history = QStringLiteral("ORVA Logfile: Version 2.00.00\r\n[ExpList]\r\n");
+    for (int i = 0; i < 150; ++i)
+        history += QStringLiteral("[%1] 1 : %2 : 600 : 30 : 6 : 25 : 500\r\n")
+                       .arg(i, 4)
+                       .arg(1772359200 + i * 86400);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(history.toUtf8());
+    file.close();
+    menuAction(32843)->trigger();
+    QVERIFY(content().isTrainingReportShown());
+    content().child(1012)->repaint(); // the paint tells the scroll bar how tall the report is
+    auto *scrollBar = qobject_cast<QScrollBar *>(content().child(1050));
+    QVERIFY(scrollBar->isVisible());
+    QCOMPARE(scrollBar->value(), 0);
+
+    // Delivered as the window system does: to the window under the mouse that takes mouse
+    // events, and from there to its parents while nobody takes it.
+    QWidget *canvas = m_window->centralWidget();
+    QPoint spot(2, canvas->height() - 2); // the main window's own, between its children
+    if (over) {
+        QWidget *child = content().child(over);
+        QVERIFY(child && child->isVisible());
+        spot = child->mapTo(canvas, child->rect().center());
+    } else {
+        QVERIFY(!canvas->childAt(spot));
+    }
+    QWidget *target = canvas->childAt(spot) ? canvas->childAt(spot) : canvas;
+    const QPointF at = target->mapFrom(canvas, spot);
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::sendEvent(target, &wheel);
+    QCOMPARE(scrollBar->value(), position);
 }
 
 void PrintingTest::pageTooSmallForTheReportIsSaidAndLeavesNoFile()

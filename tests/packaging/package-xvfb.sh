@@ -2,7 +2,8 @@
 # The Debian package as an administrator and an operator meet it: cpack builds it from the build
 # tree, lintian, desktop-file-validate and appstreamcli check it, dpkg installs it, and a user
 # without root, in the group of the shared data folder, starts the installed program under its
-# own Xvfb and takes a whole pre-test by key events. The run file and the training history must
+# own Xvfb and takes a whole pre-test by key events, then plays F9's hearing check from the
+# installation's media folder. The run file and the training history must
 # be in the shared data folder, the settings in the user's XDG config folder, nothing in the
 # installation. dpkg --purge must then leave no file of the package behind (the clients' data
 # stays). Prints the package's size and the start-up time to the main window.
@@ -143,6 +144,50 @@ grep -q '^\[ExpList\]' /var/lib/orva/Testfall-Erika.orl 2>/dev/null \
     || fail "no training history in the shared data folder"
 grep -q '^DoAudioIntro 0' "$home/.config/orva/ORVA.ini" || fail "the settings were not written back"
 [ -z "$(find /usr/share/orva -name 'ORVA.*')" ] || fail "the program wrote into its installation"
+
+# F9's hearing check in the installed program: its recording lies in the installation's media
+# folder (media=, here the demo's), not below the installation root, /usr/share/orva.
+check_hearing_check() {
+    local main notice second windows
+    start_orva
+    main=$(wait_for_window "^ORVA 3.1.31$" 30) || fail "the main window did not appear for F9"
+    notice=
+    for _ in $(seq 10); do # until the window takes keys: a notice shows, or a retry
+        xdotool windowfocus --sync "$main" key F9
+        notice=$(wait_for_window "^ORVA Hinweis$" 2) && break
+    done
+    [ -n "$notice" ] || fail "F9 showed no notice in the installed program"
+    xdotool windowfocus --sync "$notice" key Return
+    second=
+    for _ in $(seq 250); do # the second notice has the same title; it is another window
+        second=$(xdotool search --onlyvisible --name "^ORVA Hinweis$" 2>/dev/null | grep -vx "$notice" | head -n 1) && break
+        sleep 0.02
+    done
+    [ -n "$second" ] || fail "the second notice of the hearing check is missing"
+    xdotool windowfocus --sync "$second" key Return
+    for _ in $(seq 500); do
+        grep -q '^END  : On Start Audition Test' "$log" && break
+        sleep 0.02
+    done
+    grep -q '^END  : On Start Audition Test$' "$log" \
+        || fail "the hearing check found no recording: $(grep -E 'Audition Test|WAV' "$log" | tr '\n' ' ')"
+    grep -qF "OSAT 20: Start Audition Test $demo/media/Hoertest01.wav" "$log" \
+        || fail "the hearing check did not play the installation's recording: $(grep 'OSAT 20' "$log")"
+    if wait_for_window "^ORVA Fehler$" 1 >/dev/null; then fail "the hearing check showed an error"; fi
+    # Closed by its menu once the menu's popup shows (one more visible window of the program).
+    windows=$(xdotool search --onlyvisible --classname '^orva$' 2>/dev/null | wc -l)
+    xdotool windowfocus --sync "$main" key alt+d
+    for _ in $(seq 250); do
+        [ "$(xdotool search --onlyvisible --classname '^orva$' 2>/dev/null | wc -l)" -gt "$windows" ] && break
+        sleep 0.02
+    done
+    xdotool key b
+    for _ in $(seq 500); do kill -0 "$orva_pid" 2>/dev/null || break; sleep 0.02; done
+    kill -0 "$orva_pid" 2>/dev/null && fail "the program did not close after the hearing check"
+    wait "$orva_pid" || fail "the program ended with $? after the hearing check"
+    orva_pid=
+}
+check_hearing_check
 
 # Five more starts, with warm caches, for the figure only: each is closed once its window is there.
 warm=()

@@ -28,8 +28,8 @@ private slots:
     void readingFailsOnKeysOrHeadersBeforeTheSection_data();
     void readingFailsOnKeysOrHeadersBeforeTheSection();
     void readingSurvivesHostileValues();
-    void valuesOutsideTheSettingsRangeAreLimited_data();
-    void valuesOutsideTheSettingsRangeAreLimited();
+    void valuesOutsideTheSettingsRangeAreKeptAsStored_data();
+    void valuesOutsideTheSettingsRangeAreKeptAsStored();
     void clientsSortByNameThenBirthday();
     void clientsAreEqualByNamesAndBirthday();
 };
@@ -219,7 +219,7 @@ void ORVA_ProbandTest::readsValuesByKeyPrefix()
     QCOMPARE(client.answerWindow(), 4000);
     QCOMPARE(client.birthday(), ORVA_Date()); // nine characters are ignored
     QCOMPARE(client.chosenList(5), 12);
-    QCOMPARE(client.noiseLevel(), ORVA_Proband::kMaxNoiseLevelDb); // "abc" reads 0, limited
+    QCOMPARE(client.noiseLevel(), 0); // "abc" reads 0
     QCOMPARE(client.lastName(), std::optional<QString>(QStringLiteral("Meier ")));
 }
 
@@ -261,34 +261,43 @@ void ORVA_ProbandTest::readingSurvivesHostileValues()
     QCOMPARE(client.lastName()->size(), 1023 - 5); // lines are cut at 1023 characters
 }
 
-void ORVA_ProbandTest::valuesOutsideTheSettingsRangeAreLimited_data()
+void ORVA_ProbandTest::valuesOutsideTheSettingsRangeAreKeptAsStored_data()
 {
-    QTest::addColumn<QString>("lines");
     QTest::addColumn<int>("timeShift");
     QTest::addColumn<int>("noiseLevel");
-    QTest::newRow("in range") << "Zeitdifferenz=-3000\nRauschpegel=-20" << -3000 << -20;
-    QTest::newRow("limits") << "Zeitdifferenz=5000\nRauschpegel=-3" << 5000 << -3;
-    QTest::newRow("largest int") << "Zeitdifferenz=2147483647\nRauschpegel=2147483647" << 5000
-                                 << -3;
-    QTest::newRow("positive noise would amplify") << "Zeitdifferenz=0\nRauschpegel=40" << 0 << -3;
-    QTest::newRow("too quiet, too early")
-        << "Zeitdifferenz=-5001\nRauschpegel=-100" << -5000 << -30;
+    QTest::addColumn<int>("usedTimeShift");
+    QTest::addColumn<int>("usedNoiseLevel");
+    QTest::newRow("in range") << -3000 << -20 << -3000 << -20;
+    QTest::newRow("limits") << 5000 << -3 << 5000 << -3;
+    QTest::newRow("quieter than the settings") << 0 << -40 << 0 << -40;
+    QTest::newRow("positive noise would amplify") << 0 << 40 << 0 << -3;
+    QTest::newRow("largest int") << 2147483647 << 2147483647 << 5000 << -3;
+    QTest::newRow("smallest int") << -2147483647 - 1 << -2147483647 - 1 << -5000 << -100;
+    QTest::newRow("too early, silent") << -5001 << -100 << -5000 << -100;
 }
 
-void ORVA_ProbandTest::valuesOutsideTheSettingsRangeAreLimited()
+void ORVA_ProbandTest::valuesOutsideTheSettingsRangeAreKeptAsStored()
 {
-    QFETCH(QString, lines);
     QFETCH(int, timeShift);
     QFETCH(int, noiseLevel);
-    StringLineSource source =
-        StringLineSource::fromText(QStringLiteral("[Proband]\n") + lines + QLatin1Char('\n'));
+    QFETCH(int, usedTimeShift);
+    QFETCH(int, usedNoiseLevel);
+    const QString stored = QStringLiteral("[Proband]\nZeitdifferenz=%1\nRauschpegel=%2\n")
+                               .arg(timeShift)
+                               .arg(noiseLevel);
+    StringLineSource source = StringLineSource::fromText(stored);
     ORVA_Proband client;
     QVERIFY(client.read(source));
     QCOMPARE(client.timeShift(), timeShift);
     QCOMPARE(client.noiseLevel(), noiseLevel);
-    QCOMPARE(client.answerWindow(), ORVA_Proband::answerWindowFor(timeShift));
-    client.setNoiseLevel(12);
-    QCOMPARE(client.noiseLevel(), ORVA_Proband::kMaxNoiseLevelDb);
+    // Read and written again, the file says what it said.
+    const QString text = written(client);
+    QVERIFY2(text.contains(QStringLiteral("Zeitdifferenz=%1\n").arg(timeShift)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Rauschpegel=%1\n").arg(noiseLevel)), qPrintable(text));
+    // The limits belong to where the values are used.
+    QCOMPARE(ORVA_Proband::usableTimeShift(client.timeShift()), usedTimeShift);
+    QCOMPARE(ORVA_Proband::usableNoiseLevel(client.noiseLevel()), usedNoiseLevel);
+    QCOMPARE(client.answerWindow(), ORVA_Proband::answerWindowFor(usedTimeShift));
 }
 
 void ORVA_ProbandTest::clientsSortByNameThenBirthday()

@@ -27,6 +27,7 @@ private slots:
     void separatorsStayInPlaceAtEveryResolution_data();
     void separatorsStayInPlaceAtEveryResolution();
     void cancelledChoicePrintsNothing();
+    void statisticsLinesStartAtTheTablesFrame();
 
 private:
     QTemporaryDir m_dir;
@@ -234,6 +235,50 @@ void ResultPrintoutTest::separatorsStayInPlaceAtEveryResolution()
                                 .arg(c)
                                 .arg(found[c])
                                 .arg(block.separators[c])));
+}
+
+void ResultPrintoutTest::statisticsLinesStartAtTheTablesFrame()
+{
+    const auto run = makeRun(Run::MainTest);
+    const QString pdf = m_dir.filePath(QStringLiteral("result-lines.pdf"));
+    PdfPrinterChooser chooser(pdf);
+    chooser.setResolution(120);
+    chooser.setPageSize(QPageSize(QPageSize::A4));
+    ORVA_PrinterDC printer(chooser);
+    ResultPrintout printout(printer, m_palette);
+    QVERIFY(printout.printResult({ run.get(), &StringTable::german(), DE_DE, 120 }, nullptr));
+    const QImage page = poppler::render(pdf, 1, 120);
+    const auto marked = [&](int x, int y) { return page.pixel(x, y) != qRgb(255, 255, 255); };
+
+    // The frames' common left edge: the first column marked over a quarter of the page.
+    int frameLeft = -1;
+    for (int x = 0; x < page.width() && frameLeft < 0; ++x) {
+        int count = 0;
+        for (int y = 0; y < page.height(); ++y)
+            count += marked(x, y);
+        if (count > page.height() / 4)
+            frameLeft = x;
+    }
+    QVERIFY(frameLeft > 0);
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < frameLeft; ++x)
+            QVERIFY2(
+                !marked(x, y),
+                qPrintable(
+                    QStringLiteral("%1,%2 left of the frame at %3").arg(x).arg(y).arg(frameLeft)));
+    }
+    // The grey lines under the reaction times and right answers run from the frame.
+    int greyLines = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        int grey = 0;
+        for (int x = frameLeft; x < page.width(); ++x)
+            grey += page.pixel(x, y) == qRgb(103, 103, 103);
+        if (grey > page.width() / 2) {
+            ++greyLines;
+            QVERIFY(page.pixel(frameLeft + 2, y) == qRgb(103, 103, 103));
+        }
+    }
+    QCOMPARE(greyLines, 2);
 }
 
 void ResultPrintoutTest::cancelledChoicePrintsNothing()
