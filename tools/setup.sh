@@ -104,11 +104,13 @@ test)
     beside "the core tests under AddressSanitizer and UBSan" "$logs/sanitize.log" \
         "$here/tools/setup.sh" sanitize
     beside "the formatting check" "$logs/format.log" "$here/tools/setup.sh" format
+    # The fuzz targets for a bounded time each (their corpora and regressions first): a check
+    # per commit; the long runs are the fuzz scripts' own.
     beside "fuzzing the text readers" "$logs/fuzz-records.log" sh -c "
-        '$here/tools/fuzz-records.sh' 30 RunFileFuzz UserLogFuzz &&
-        '$here/tools/fuzz-records.sh' 15 SettingsFuzz InstallationValuesFuzz OwnListsFuzz \
+        '$here/tools/fuzz-records.sh' 20 RunFileFuzz UserLogFuzz &&
+        '$here/tools/fuzz-records.sh' 10 SettingsFuzz InstallationValuesFuzz OwnListsFuzz \
             StringTableFuzz"
-    beside "fuzzing the WAV reader" "$logs/fuzz-wave.log" "$here/tools/fuzz-wave.sh" 30
+    beside "fuzzing the WAV reader" "$logs/fuzz-wave.log" "$here/tools/fuzz-wave.sh" 20
     other_log=$logs/other-tests.log
     nice -n 19 ctest --output-on-failure -j "$jobs" -LE 'sound|soak' -FS demo >"$other_log" 2>&1 \
         || status=1
