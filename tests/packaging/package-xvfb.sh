@@ -148,7 +148,7 @@ grep -q '^DoAudioIntro 0' "$home/.config/orva/ORVA.ini" || fail "the settings we
 # F9's hearing check in the installed program: its recording lies in the installation's media
 # folder (media=, here the demo's), not below the installation root, /usr/share/orva.
 check_hearing_check() {
-    local main notice second windows
+    local main notice second
     start_orva
     main=$(wait_for_window "^ORVA 3.1.31$" 30) || fail "the main window did not appear for F9"
     notice=
@@ -174,17 +174,11 @@ check_hearing_check() {
     grep -qF "OSAT 20: Start Audition Test $demo/media/Hoertest01.wav" "$log" \
         || fail "the hearing check did not play the installation's recording: $(grep 'OSAT 20' "$log")"
     if wait_for_window "^ORVA Fehler$" 1 >/dev/null; then fail "the hearing check showed an error"; fi
-    # Closed by its menu once the menu's popup shows (one more visible window of the program).
-    windows=$(xdotool search --onlyvisible --classname '^orva$' 2>/dev/null | wc -l)
+    # Closed by its menu, as after the later starts below.
     xdotool windowfocus --sync "$main" key alt+d
-    for _ in $(seq 250); do
-        [ "$(xdotool search --onlyvisible --classname '^orva$' 2>/dev/null | wc -l)" -gt "$windows" ] && break
-        sleep 0.02
-    done
+    sleep 0.3
     xdotool key b
-    for _ in $(seq 500); do kill -0 "$orva_pid" 2>/dev/null || break; sleep 0.02; done
-    kill -0 "$orva_pid" 2>/dev/null && fail "the program did not close after the hearing check"
-    wait "$orva_pid" || fail "the program ended with $? after the hearing check"
+    wait_for_exit "$orva_pid" 60 || fail "the program ended with $? after the hearing check"
     orva_pid=
 }
 check_hearing_check
