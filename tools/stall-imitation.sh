@@ -49,11 +49,12 @@ while kill -0 "$command_pid" 2>/dev/null; do
     mapfile -t held < <(sound_processes "$command_pid")
     [ ${#held[@]} -gt 0 ] || continue
     ms=$((hold_min + RANDOM % (hold_max - hold_min + 1)))
+    count=${#held[@]}
     kill -STOP "${held[@]}" 2>/dev/null || true
     sleep "$(awk -v ms="$ms" 'BEGIN { print ms / 1000 }')"
     let_go
     holds=$((holds + 1)) held_ms=$((held_ms + ms))
-    echo "stall-imitation: held ${#held[@]} sound processes for $ms ms" >&2
+    echo "stall-imitation: held $count sound processes for $ms ms" >&2
 done
 status=0
 wait "$command_pid" || status=$?
