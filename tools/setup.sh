@@ -86,7 +86,8 @@ test)
     # that fails is run once more, both attempts stay in the output, and those that passed only
     # then are named. Soaks (label soak) are long and run by their scripts, not here.
     sound_log=$logs/sound-tests.log
-    ctest --output-on-failure -L sound -LE soak -FS demo >"$sound_log" 2>&1 &
+    ctest --output-on-failure -L sound -LE soak -FS demo --output-log "$logs/sound-tests-all.log" \
+        >"$sound_log" 2>&1 &
     sound_pid=$!
     trap 'kill "$sound_pid" 2>/dev/null || true' EXIT
     status=0
@@ -119,6 +120,11 @@ test)
     wait "$sound_pid" || sound_status=$?
     trap - EXIT
     cat "$sound_log"
+    # What every sound test saw of the host: its measurements and flags against the disruptions
+    # that the recordings outside the program saw.
+    say "the sound tests against their references:"
+    sed -n 's/^QINFO  : \(.*\(against the reference\|discarded against\).*\)/  \1/p' \
+        "$logs/sound-tests-all.log" || true
     if [ "$sound_status" -ne 0 ]; then
         failed=$(sed -n '/(Skipped)$/d; s/^[[:space:]]*[0-9]* - \([^ ]*\) (.*)$/\1/p' "$sound_log" \
             | paste -sd'|')
