@@ -21,12 +21,6 @@ namespace orva {
 
 namespace {
 
-// Resource strings of the instruction and the hearing check.
-constexpr int kHearingAdviceText = 145;
-constexpr int kHearingCheckFileMissingText = 148;
-constexpr int kInstructionFileMissingText = 149;
-constexpr int kHearingCheckAnnouncementText = 207;
-
 bool isCalendarDay(const ORVA_Date &date)
 {
     return date.isValid() && QDate::isValid(date.year, date.month, date.day);
@@ -146,7 +140,7 @@ void AudioOutPlayback::onStartInstruction()
         instructionPath(m_startup.baseDirectory, m_startup.uiLanguage,
                         hearsAdultInstruction(client.birthday(), client.runDate()));
     logMessage(1, QStringLiteral("Start Instruction %1\n").arg(path));
-    if (!startPlaying(path, kInstructionFileMissingText)) {
+    if (!startPlaying(path, Text::kInstructionFileMissing)) {
         logMessage(1, "END  : On Start Instruction, no recording\n");
         return;
     }
@@ -161,9 +155,9 @@ void AudioOutPlayback::onStartAuditionTest()
     logMessage(1, "BEGIN: On Start Audition Test\n");
     if (!mayStart("   OSAT 10: Exp or AudioOut is running; END\n"))
         return;
-    m_view.showNotice(kHearingAdviceText);
-    m_view.showNotice(kHearingCheckAnnouncementText);
-    if (!startPlaying(hearingCheckPath(m_startup.baseDirectory), kHearingCheckFileMissingText)) {
+    m_view.showNotice(Text::kHearingAdvice);
+    m_view.showNotice(Text::kHearingCheckAnnouncement);
+    if (!startPlaying(hearingCheckPath(m_startup.baseDirectory), Text::kHearingCheckFileMissing)) {
         logMessage(1, "END  : On Start Audition Test, no recording\n");
         return;
     }
