@@ -10,7 +10,7 @@
 #include "engine/ProgramData.h"
 #include "engine/RunFileCommands.h"
 #include "engine/StartupChecks.h"
-#include "mainwindow/CommandRules.h"
+#include "mainwindow/rules/CommandRules.h"
 #include "records/RunFileRemoval.h"
 #include "support/Logger.h"
 #include "support/MessageBoxes.h"
