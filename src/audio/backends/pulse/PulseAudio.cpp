@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/backends/pulse/PulseAudio.h"
 
+#include "audio/StallWatch.h"
 #include "audio/StreamClockModel.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
@@ -193,39 +194,6 @@ struct Connection
 
 /// How often a stream asks the server for its timing.
 constexpr qint64 kTimingIntervalUs = 20'000;
-
-/// A stream that the server has not served for this long has stalled (a server held up, a
-/// device that stopped): many times the streams' periods of 5.8 and 10 ms, but short enough
-/// that a stall moves no measurement by more than this unnoticed.
-constexpr qint64 kStallUs = 100'000;
-
-/// Notices the gaps in a stream's callbacks, on libpulse's thread; any thread may ask whether
-/// the stream is stalled right now.
-struct StallWatch
-{
-    const char *role = "";
-    std::atomic<qint64> lastUs { 0 };
-    std::atomic<qint64> stalls { 0 };
-
-    void begin() { lastUs = 0; }
-    /// The server served the stream at `nowUs`; a gap before it longer than kStallUs is a
-    /// stall, counted before the data of the callback goes anywhere. True after a stall.
-    bool served(qint64 nowUs)
-    {
-        const qint64 last = lastUs.exchange(nowUs);
-        if (!last || nowUs - last <= kStallUs)
-            return false;
-        stalls.fetch_add(1);
-        logMessage(1, "   audio: %s stalled for %lld ms\n", role,
-                   static_cast<long long>((nowUs - last) / 1000));
-        return true;
-    }
-    bool isStalled(qint64 nowUs) const
-    {
-        const qint64 last = lastUs;
-        return last && nowUs - last > kStallUs;
-    }
-};
 
 /// Feeds a stream's clock model from the server's raw timing reports: at the moment the server
 /// wrote its report (its own time stamp) the stream stood at a known index, and the device's
@@ -454,7 +422,7 @@ qint64 PulseAudioOutput::underflowCount() const
 {
     // A re-anchored clock is a discontinuity the server may not have reported as an underrun;
     // so are a stall, a lost connection and a stream moved to another device.
-    return d->underflows + d->model.reanchorCount() + d->stall.stalls + d->connection.losses;
+    return d->underflows + d->model.reanchorCount() + d->stall.stalls() + d->connection.losses;
 }
 
 QString PulseAudioOutput::description() const
@@ -605,7 +573,7 @@ bool PulseAudioInput::isClockSettled() const
 
 qint64 PulseAudioInput::overflowCount() const
 {
-    return d->overflows + d->model.reanchorCount() + d->stall.stalls + d->connection.losses;
+    return d->overflows + d->model.reanchorCount() + d->stall.stalls() + d->connection.losses;
 }
 
 QString PulseAudioInput::description() const
