@@ -139,9 +139,9 @@ struct Connection
 /// which the graph's data thread runs once a cycle.
 struct StreamState
 {
-    StreamState(const Clock &clock, QString device, const char *role)
-        : clock(clock)
-        , device(std::move(device))
+    StreamState(const Clock &programClock, QString deviceName, const char *role)
+        : clock(programClock)
+        , device(std::move(deviceName))
         , model(QString::fromLatin1(role))
         , stall { role }
         , cycles { role }
@@ -166,17 +166,17 @@ struct StreamState
         stall.begin();
         cycles.begin();
         static const pw_stream_events events = [] {
-            pw_stream_events events {};
-            events.version = PW_VERSION_STREAM_EVENTS;
-            events.state_changed = [](void *p, pw_stream_state, pw_stream_state state,
-                                      const char *error) {
+            pw_stream_events table {};
+            table.version = PW_VERSION_STREAM_EVENTS;
+            table.state_changed = [](void *p, pw_stream_state, pw_stream_state state,
+                                     const char *error) {
                 static_cast<Stream *>(p)->connection.streamStateChanged(state, error);
             };
-            events.io_changed = [](void *p, uint32_t id, void *area, uint32_t size) {
+            table.io_changed = [](void *p, uint32_t id, void *area, uint32_t size) {
                 static_cast<Stream *>(p)->connection.ioChanged(id, area, size);
             };
-            events.process = [](void *p) { static_cast<Stream *>(p)->process(); };
-            return events;
+            table.process = [](void *p) { static_cast<Stream *>(p)->process(); };
+            return table;
         }();
         const DeviceResult connected = connection.connect(events, stream, channels);
         if (!connected.isOk()) {
