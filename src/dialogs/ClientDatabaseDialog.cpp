@@ -16,7 +16,6 @@ namespace orva {
 namespace {
 
 constexpr int kOkId = 1;
-constexpr int kLastNameText = 112;
 constexpr int kFirstNameText = 108;
 constexpr int kBirthdayText = 113;
 constexpr int kDateText = 114;
@@ -70,7 +69,7 @@ ClientDatabaseDialog::ClientDatabaseDialog(const StringTable &strings,
     , m_clients(m_dialog.controlAs<QS_ListControl>(kClientsId))
     , m_runs(m_dialog.controlAs<QS_ListControl>(kRunsId))
 {
-    setColumns(*m_clients, strings, { kLastNameText, kFirstNameText, kBirthdayText });
+    setColumns(*m_clients, strings, { Text::kLastNameCaption, kFirstNameText, kBirthdayText });
     setColumns(*m_runs, strings, { kDateText, kTimeText, kModeText });
 
     connect(m_clients, &QTreeWidget::itemClicked, this,
@@ -196,8 +195,9 @@ void ClientDatabaseDialog::onDelete()
     updateDeleteButton();
     if (!run)
         return;
-    if (m_runner.show(m_strings.text(Text::kQuestionTitle), m_strings.text(kDeleteQuestion),
-                      MessageIcon::Question, MessageButtons::YesNoCancel)
+    if (m_runner.show(m_strings.text(Text::kQuestionTitle),
+                      m_strings.text(Text::kDeleteRunQuestion), MessageIcon::Question,
+                      MessageButtons::YesNoCancel)
         != MessageAnswer::Yes)
         return;
     if (!m_deleteRun(*run))

@@ -24,7 +24,6 @@ public:
     static constexpr int kClientsId = 161;
     static constexpr int kRunsId = 162;
     static constexpr int kDeleteId = 1228;
-    static constexpr int kDeleteQuestion = 361;
 
     /// Deletes the run's file once the operator confirmed, tells the operator how it went and
     /// rebuilds the client list; true when the file is gone.

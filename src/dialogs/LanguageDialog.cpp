@@ -2,6 +2,7 @@
 #include "dialogs/LanguageDialog.h"
 
 #include "dialogs/DialogRunner.h"
+#include "support/Languages.h"
 #include "support/StringTable.h"
 
 #include <QComboBox>
@@ -14,17 +15,17 @@ namespace {
 int nameId(int language)
 {
     switch (language) {
-    case 0:
+    case DE_DE:
         return 309;
-    case 1:
+    case EN_US:
         return 311;
-    case 2:
+    case EN_UK:
         return 310;
-    case 3:
+    case ES_ES:
         return 312;
-    case 4:
+    case FR_FR:
         return 363;
-    case 5:
+    case PL_PL:
         return 357;
     }
     return -1;

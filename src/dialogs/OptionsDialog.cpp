@@ -3,6 +3,7 @@
 
 #include "dialogs/DialogRunner.h"
 #include "records/Settings.h"
+#include "support/FileRule.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -55,8 +56,10 @@ void OptionValues::applyTo(Settings &settings) const
 RunFileRules OptionValues::fileRules() const
 {
     RunFileRules rules;
-    rules.saveMode = { preTestSaveMode, mainTestSaveMode, trainSaveMode };
-    rules.printMode = { preTestPrintMode, mainTestPrintMode, trainPrintMode };
+    rules.saveMode = { fileRuleFromNumber(preTestSaveMode), fileRuleFromNumber(mainTestSaveMode),
+                       fileRuleFromNumber(trainSaveMode) };
+    rules.printMode = { fileRuleFromNumber(preTestPrintMode), fileRuleFromNumber(mainTestPrintMode),
+                        fileRuleFromNumber(trainPrintMode) };
     return rules;
 }
 
@@ -65,13 +68,13 @@ OptionsDialog::OptionsDialog(const StringTable &strings, const OptionValues &val
     , m_values(values)
 {
     for (const Group &group : kGroups) {
-        const int mode = values.*group.value;
+        const int rule = values.*group.value;
         int checked = -1; // a value outside 0..2 checks no button of its group
-        if (mode == 2)
+        if (rule == fileRuleNumber(FileRule::Always))
             checked = group.firstId + kAlwaysOffset;
-        else if (mode == 1)
+        else if (rule == fileRuleNumber(FileRule::WhenComplete))
             checked = group.firstId + kCompleteOffset;
-        else if (mode == 0)
+        else if (rule == fileRuleNumber(FileRule::Never))
             checked = group.firstId + kNeverOffset;
         m_dialog.checkInGroup(m_dialog.radioGroup(group.firstId), checked);
     }

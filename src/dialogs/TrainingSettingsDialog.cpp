@@ -7,6 +7,7 @@
 #include "report/DrawingSurface.h"
 #include "report/Palette.h"
 #include "support/StringTable.h"
+#include "support/TextIds.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -25,13 +26,6 @@ constexpr int kThumbLength = 22;
 constexpr int kSliderThickness = 24;
 constexpr int kLabelHeight = 16;
 constexpr int kNoiseLabelWidth = 128;
-constexpr int kShiftText = 150;
-constexpr int kNoiseLevelText = 155;
-constexpr int kNoiseText = 209;
-constexpr int kVoicesText = 210;
-constexpr int kCaptionText = 239;
-constexpr int kShiftToolTip = 199;
-constexpr int kNoiseToolTip = 200;
 
 QSlider *makeSlider(QWidget *parent, Qt::Orientation orientation)
 {
@@ -55,7 +49,7 @@ TrainingSettingsDialog::TrainingSettingsDialog(const StringTable &strings,
     , m_values(TrainingSettings::fromClient(experiment.client(), experiment.expLanguage()))
 {
     m_filling = true;
-    m_dialog.setWindowTitle(strings.text(kCaptionText));
+    m_dialog.setWindowTitle(strings.text(Text::kTrainingSettingsCaption));
 
     const QRect shiftFrame = m_dialog.control(kShiftFrameId)->geometry();
     m_shiftSlider = makeSlider(&m_dialog, Qt::Horizontal);
@@ -76,8 +70,8 @@ TrainingSettingsDialog::TrainingSettingsDialog(const StringTable &strings,
     m_noiseSlider->setInvertedAppearance(true);
     m_noiseSlider->setInvertedControls(true);
     m_noiseSlider->setValue(-m_values.noiseLevel);
-    m_dialog.addToolTip(m_shiftSlider, kShiftToolTip);
-    m_dialog.addToolTip(m_noiseSlider, kNoiseToolTip);
+    m_dialog.addToolTip(m_shiftSlider, Text::kTimeShiftTip);
+    m_dialog.addToolTip(m_noiseSlider, Text::kNoiseTip);
 
     const QRect shift = m_shiftSlider->geometry();
     const QRect noise = m_noiseSlider->geometry();
@@ -93,7 +87,7 @@ TrainingSettingsDialog::TrainingSettingsDialog(const StringTable &strings,
     noiseOn->setChecked(m_values.noiseOn);
     continuous->setChecked(m_values.noiseContinuous);
     auto *noiseType = m_dialog.controlAs<QComboBox>(kNoiseTypeId);
-    noiseType->addItems({ strings.text(kNoiseText), strings.text(kVoicesText) });
+    noiseType->addItems({ strings.text(Text::kNoise), strings.text(Text::kVoices) });
     noiseType->setCurrentIndex(
         m_values.noiseType >= 0 && m_values.noiseType < 2 ? m_values.noiseType : -1);
     onNoiseOn(m_values.noiseOn);
@@ -260,9 +254,10 @@ void TrainingSettingsDialog::paintScales(QPainter &painter)
         surface.setTextColor(Palette::kNearBlack);
         surface.opaque();
         surface.alignLeft();
-        surface.textOut(
-            slider.left(), slider.top() - textHeight,
-            QStringLiteral("%1 (%2ms)   ").arg(m_strings.text(kShiftText)).arg(m_values.timeShift));
+        surface.textOut(slider.left(), slider.top() - textHeight,
+                        QStringLiteral("%1 (%2ms)   ")
+                            .arg(m_strings.text(Text::kTimeShift))
+                            .arg(m_values.timeShift));
         surface.transparent();
         const int x0 = slider.left() + kThumbLength / 2;
         const int x1 = slider.right() + 1 - kThumbLength / 2;
@@ -282,7 +277,7 @@ void TrainingSettingsDialog::paintScales(QPainter &painter)
         surface.setTextColor(Palette::kNearBlack);
         surface.opaque();
         const QString label =
-            m_strings.text(kNoiseLevelText) + QString::asprintf(" (%3ddB) ", m_values.noiseLevel);
+            m_strings.text(Text::kNoiseLevel) + QString::asprintf(" (%3ddB) ", m_values.noiseLevel);
         surface.alignRight();
         surface.textOut(slider.left(), slider.top(), label);
         surface.alignLeft();

@@ -17,16 +17,6 @@
 
 namespace orva {
 
-namespace {
-
-// Resource strings of the instruction and the hearing check.
-constexpr int kHearingAdviceText = 145;
-constexpr int kHearingCheckFileMissingText = 148;
-constexpr int kInstructionFileMissingText = 149;
-constexpr int kHearingCheckAnnouncementText = 207;
-
-} // namespace
-
 AudioOutPlayback::AudioOutPlayback(const StartupData &startup,
                                    const ORVA_Experiment &experiment,
                                    RunController &controller,
@@ -137,7 +127,7 @@ void AudioOutPlayback::onStartInstruction()
         instructionPath(m_experiment.mediaFolder(), m_startup.uiLanguage,
                         hearsAdultInstruction(client.birthday(), client.runDate()));
     logMessage(1, QStringLiteral("Start Instruction %1\n").arg(path));
-    if (!startPlaying(path, kInstructionFileMissingText)) {
+    if (!startPlaying(path, Text::kInstructionFileMissing)) {
         logMessage(1, "END  : On Start Instruction, no recording\n");
         return;
     }
@@ -152,11 +142,11 @@ void AudioOutPlayback::onStartAuditionTest()
     logMessage(1, "BEGIN: On Start Audition Test\n");
     if (!mayStart("   OSAT 10: Exp or AudioOut is running; END\n"))
         return;
-    m_view.showNotice(kHearingAdviceText);
-    m_view.showNotice(kHearingCheckAnnouncementText);
+    m_view.showNotice(Text::kHearingAdvice);
+    m_view.showNotice(Text::kHearingCheckAnnouncement);
     const QString path = hearingCheckPath(m_experiment.mediaFolder());
     logMessage(1, QStringLiteral("   OSAT 20: Start Audition Test %1\n").arg(path));
-    if (!startPlaying(path, kHearingCheckFileMissingText)) {
+    if (!startPlaying(path, Text::kHearingCheckFileMissing)) {
         logMessage(1, "END  : On Start Audition Test, no recording\n");
         return;
     }

@@ -3,7 +3,9 @@
 
 #include "records/ClientList.h"
 #include "records/ListSortOrder.h"
+#include "support/RunMode.h"
 #include "support/StringTable.h"
+#include "support/TextIds.h"
 
 namespace orva {
 
@@ -47,11 +49,11 @@ void ClientDatabase::fillRuns(const QList<ORVA_Proband> &runs)
 {
     m_runRows.clear();
     for (const ORVA_Proband &run : runs) {
-        const int kind = run.runKind();
-        const int kindText = kind == 1 ? kPreTestText
-            : kind == 2                ? kMainTestText
-            : kind == 3                ? kTrainingText
-                                       : -1;
+        const std::optional<RunMode> kind = runModeFromNumber(run.runKind());
+        const int kindText = !kind ? -1
+            : *kind == PreTest     ? Text::kPreTestShort
+            : *kind == MainTest    ? Text::kMainTestShort
+                                   : Text::kTrainingShort;
         m_runRows.append({ { run.runDateText(m_uiLanguage), run.runDate().timeText(),
                              kindText < 0 ? QString() : m_strings.text(kindText) },
                            { run } });

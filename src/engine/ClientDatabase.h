@@ -23,10 +23,6 @@ public:
     static constexpr int kOpenRun = 1;
     static constexpr int kContinueWithClient = 10001;
     static constexpr int kNothingChosen = 2;
-    /// The run kinds' short names: pre-test, main test, training.
-    static constexpr int kPreTestText = 165;
-    static constexpr int kMainTestText = 164;
-    static constexpr int kTrainingText = 166;
 
     /// `clients` and `strings` must outlive the database; texts are in `uiLanguage`'s formats.
     ClientDatabase(const ClientList &clients, const StringTable &strings, int uiLanguage);

@@ -2,6 +2,8 @@
 // The built-in syllable names and groups of every material language.
 #include "engine/MaterialTables.h"
 
+#include "support/Languages.h"
+
 #include <algorithm>
 
 namespace orva {
@@ -252,16 +254,16 @@ const MaterialTables &materialTables(int language)
         makeTables(nameList(kPolishNames), nameList(kTestNames), kPolishGroups);
     static const MaterialTables none;
     switch (language) {
-    case 0:
+    case DE_DE:
         return german;
-    case 1:
+    case EN_US:
         return american;
-    case 2:
-    case 3:
+    case EN_UK:
+    case ES_ES:
         return british;
-    case 4:
+    case FR_FR:
         return french;
-    case 5:
+    case PL_PL:
         return polish;
     default:
         return none;

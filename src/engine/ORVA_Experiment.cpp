@@ -83,14 +83,14 @@ const ORVA_Syllable *ORVA_Experiment::syllableOfMeasurement(int i) const
     return syllable(m_measurements[i].stockIndex);
 }
 
-const SyllableList *ORVA_Experiment::runList(int mode) const
+const SyllableList *ORVA_Experiment::runList(RunMode mode) const
 {
     if (mode == Training)
         return m_trainSyllableList.byId(m_client.chosenList(m_expLanguage));
     return m_testSyllableList.size() > 0 ? &m_testSyllableList.at(0) : nullptr;
 }
 
-bool ORVA_Experiment::canStartRun(int mode) const
+bool ORVA_Experiment::canStartRun(RunMode mode) const
 {
     const std::vector<ORVA_Syllable> &stock = mode == Training ? m_trainStock : m_testStock;
     const SyllableList *list = runList(mode);
@@ -112,7 +112,7 @@ void noteIfUnplayable(const ORVA_Syllable &syllable, QStringList &names)
 
 } // namespace
 
-QStringList ORVA_Experiment::unplayableSyllables(int mode) const
+QStringList ORVA_Experiment::unplayableSyllables(RunMode mode) const
 {
     const std::vector<ORVA_Syllable> &stock = mode == Training ? m_trainStock : m_testStock;
     QStringList names;
@@ -136,7 +136,7 @@ QStringList ORVA_Experiment::unplayableRecordings() const
     return names;
 }
 
-void ORVA_Experiment::prepareRun(int mode)
+void ORVA_Experiment::prepareRun(RunMode mode)
 {
     (void)reset(false); // keeps the client: saves nothing
     m_mode = mode;

@@ -13,6 +13,7 @@
 #include "records/SyllableListFile.h"
 #include "records/UserLog.h"
 #include "support/Languages.h"
+#include "support/RunMode.h"
 
 #include <QList>
 #include <QString>
@@ -21,13 +22,6 @@
 #include <vector>
 
 namespace orva {
-
-/// Run kinds.
-enum RunMode : int {
-    PreTest = 1,
-    MainTest = 2,
-    Training = 3,
-};
 
 /// The run model: everything that belongs to one run of one client and the material it is built
 /// from. The main window owns one for the whole life of the program and reuses it for every run;
@@ -47,7 +41,7 @@ public:
     ORVA_Experiment &operator=(const ORVA_Experiment &) = delete;
 
     // Run kind
-    int mode() const { return m_mode; }
+    RunMode mode() const { return m_mode; }
     bool isTestMode() const { return m_mode == PreTest || m_mode == MainTest; }
     bool isPreTest() const { return m_mode == PreTest; }
     bool isMainTest() const { return m_mode == MainTest; }
@@ -89,12 +83,12 @@ public:
     SyllableListSet &testSyllableList() { return m_testSyllableList; }
     const SyllableListSet &testSyllableList() const { return m_testSyllableList; }
     /// The list a run of `mode` draws from: the client's chosen training list, or the test list.
-    const SyllableList *runList(int mode) const;
+    const SyllableList *runList(RunMode mode) const;
     /// Whether a run of `mode` has what it needs: a non-empty stock and, for training, the
     /// client's chosen list of the current language with at least one syllable and repetition.
-    bool canStartRun(int mode) const;
+    bool canStartRun(RunMode mode) const;
     /// The names of the syllables of a run of `mode` whose recording the player cannot play.
-    QStringList unplayableSyllables(int mode) const;
+    QStringList unplayableSyllables(RunMode mode) const;
     /// The names of every recording of the material that the player cannot play.
     QStringList unplayableRecordings() const;
     std::array<ORVA_Wave, 2> &noise() { return m_noise; }
@@ -102,7 +96,7 @@ public:
     // Steps of the run controller
     /// reset(false), sets the mode and sizes the sequence: 12, 60, or the chosen training list's
     /// size times the client's repetitions, all measurements {0, 0, 0}.
-    void prepareRun(int mode);
+    void prepareRun(RunMode mode);
     /// Current index 0; the syllable of measurement 0, or nullptr for an empty sequence.
     ORVA_Syllable *firstSyllable();
     /// Current index + 1; the syllable there, or nullptr past the end.
@@ -263,7 +257,7 @@ private:
     QList<Measurement> m_measurements;
     int m_currentIndex = 0;
     int m_usedCount = 0;
-    int m_mode = MainTest;
+    RunMode m_mode = MainTest;
     int m_selection = 1;
     QList<ORVA_Statistic> m_statistics;
     UserLog m_userLog;

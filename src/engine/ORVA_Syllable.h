@@ -13,8 +13,8 @@ class ORVA_Syllable
 {
 public:
     ORVA_Syllable() = default;
-    explicit ORVA_Syllable(QString name)
-        : name(std::move(name))
+    explicit ORVA_Syllable(QString syllableName)
+        : name(std::move(syllableName))
     { }
     virtual ~ORVA_Syllable() = default;
 

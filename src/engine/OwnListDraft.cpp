@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/OwnListDraft.h"
 
+#include "support/TextIds.h"
+
 #include <QRect>
 
 #include <algorithm>
@@ -96,11 +98,11 @@ int OwnListDraft::nameProblem(const QString &name)
 {
     const QString read = name.left(kNameCharsRead);
     if (read.isEmpty())
-        return kNoNameText;
+        return Text::kListNameMissing;
     if (std::any_of(read.begin(), read.end(), [](QChar c) { return c.isSpace(); }))
-        return kNameWithSpaceText;
+        return Text::kListNameWithSpace;
     if (read.size() > kMaxNameChars)
-        return kNameTooLongText;
+        return Text::kListNameTooLong;
     return 0;
 }
 

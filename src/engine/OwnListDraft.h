@@ -22,11 +22,6 @@ public:
     static constexpr int kNameCharsRead = 9;
     static constexpr int kMaxNameChars = 5;
 
-    /// Resource strings of the name messages.
-    static constexpr int kNoNameText = 296;
-    static constexpr int kNameTooLongText = 307;
-    static constexpr int kNameWithSpaceText = 916;
-
     /// Cells of a panel in pixels: cell i of row r starts at (offsetX + i·width, offsetY +
     /// r·height).
     struct Cells

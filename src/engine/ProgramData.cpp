@@ -44,10 +44,12 @@ ProgramData::ProgramData(const QString &currentDirectory,
 RunFileRules ProgramData::fileRules() const
 {
     RunFileRules rules;
-    rules.saveMode = { m_settings.preTestSaveMode, m_settings.mainTestSaveMode,
-                       m_settings.trainSaveMode };
-    rules.printMode = { m_settings.preTestPrintMode, m_settings.mainTestPrintMode,
-                        m_settings.trainPrintMode };
+    rules.saveMode = { fileRuleFromNumber(m_settings.preTestSaveMode),
+                       fileRuleFromNumber(m_settings.mainTestSaveMode),
+                       fileRuleFromNumber(m_settings.trainSaveMode) };
+    rules.printMode = { fileRuleFromNumber(m_settings.preTestPrintMode),
+                        fileRuleFromNumber(m_settings.mainTestPrintMode),
+                        fileRuleFromNumber(m_settings.trainPrintMode) };
     return rules;
 }
 

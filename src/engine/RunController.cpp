@@ -7,27 +7,11 @@
 #include "support/MessageBoxes.h"
 #include "support/SaveFailure.h"
 #include "support/StringTable.h"
+#include "support/TextIds.h"
 
 namespace orva {
 
 namespace {
-
-constexpr int kModeLabelPreTest = 128;
-constexpr int kModeLabelMainTest = 129;
-constexpr int kModeLabelTraining = 130;
-constexpr int kStateSelected = 131;
-constexpr int kStateRunning = 132;
-constexpr int kStateAborted = 133;
-constexpr int kStateComplete = 134;
-constexpr int kTitleQuestion = 140;
-constexpr int kTitleWarning = 146;
-constexpr int kAskSaveUnsaved = 153;
-constexpr int kTooEarlyText = 173;
-constexpr int kTooEarlyCountText = 242;
-constexpr int kNoSoundText = 909;
-constexpr int kUnplayableText = 912;
-constexpr int kClocksUnsettledText = 913;
-constexpr int kSoundFaultText = 914;
 
 const char *yesNo(bool value)
 {
@@ -97,20 +81,21 @@ bool RunController::mustAskToSave() const
 {
     if (m_runState != RunState::Finished && m_runState != RunState::Aborted)
         return false;
-    const int save = m_fileRules.saveMode[saveOrPrintIndex()];
-    return save == 2 || (save == 1 && m_runState == RunState::Finished);
+    const FileRule save = m_fileRules.saveMode[saveOrPrintIndex()];
+    return save == FileRule::Always
+        || (save == FileRule::WhenComplete && m_runState == RunState::Finished);
 }
 
 bool RunController::maySave() const
 {
-    const int save = m_fileRules.saveMode[saveOrPrintIndex()];
+    const FileRule save = m_fileRules.saveMode[saveOrPrintIndex()];
     switch (m_runState) {
     case RunState::Finished:
     case RunState::Loaded:
     case RunState::Saved: // it met the rule when it was saved
-        return save >= 1;
+        return save != FileRule::Never;
     case RunState::Aborted:
-        return save == 2;
+        return save == FileRule::Always;
     default:
         return false;
     }
@@ -120,34 +105,35 @@ bool RunController::mayPrint() const
 {
     if (m_runState == RunState::Empty || m_runState == RunState::Running)
         return false;
-    const int print = m_fileRules.printMode[saveOrPrintIndex()];
-    return print == 2
-        || (print == 1 && (m_runState == RunState::Finished || m_runState == RunState::Loaded));
+    const FileRule print = m_fileRules.printMode[saveOrPrintIndex()];
+    return print == FileRule::Always
+        || (print == FileRule::WhenComplete
+            && (m_runState == RunState::Finished || m_runState == RunState::Loaded));
 }
 
 int RunController::modeLabelId() const
 {
     if (m_experiment.isTraining())
-        return kModeLabelTraining;
-    return m_experiment.isPreTest() ? kModeLabelPreTest : kModeLabelMainTest;
+        return Text::kTrainingName;
+    return m_experiment.isPreTest() ? Text::kPreTestName : Text::kMainTestName;
 }
 
 void RunController::onStartPreTest()
 {
-    onStartCommand(PreTest, kModeLabelPreTest, "OSPT", "Pre Test");
+    onStartCommand(PreTest, Text::kPreTestName, "OSPT", "Pre Test");
 }
 
 void RunController::onStartMainTest()
 {
-    onStartCommand(MainTest, kModeLabelMainTest, "OSMT", "Main Test");
+    onStartCommand(MainTest, Text::kMainTestName, "OSMT", "Main Test");
 }
 
 void RunController::onStartTraining()
 {
-    onStartCommand(Training, kModeLabelTraining, "OSTR", "Training");
+    onStartCommand(Training, Text::kTrainingName, "OSTR", "Training");
 }
 
-void RunController::onStartCommand(int mode, int label, const char *tag, const char *name)
+void RunController::onStartCommand(RunMode mode, int label, const char *tag, const char *name)
 {
     logMessage(1, "BEGIN: On Start %s\n", name);
     if (isRunActive() || isAudioOutputActive()) {
@@ -156,7 +142,7 @@ void RunController::onStartCommand(int mode, int label, const char *tag, const c
     }
     if (mustAskToSave()) {
         const MessageAnswer answer =
-            m_boxes.show(m_strings.text(kTitleQuestion), m_strings.text(kAskSaveUnsaved),
+            m_boxes.show(m_strings.text(Text::kQuestionTitle), m_strings.text(Text::kAskToSave),
                          MessageIcon::Question, MessageButtons::YesNoCancel);
         if (answer == MessageAnswer::Cancel
             || (answer == MessageAnswer::Yes && !m_output.saveRun())) {
@@ -171,7 +157,7 @@ void RunController::onStartCommand(int mode, int label, const char *tag, const c
     logMessage(1, "END   %s\n", tag);
 }
 
-void RunController::startExperiment(int mode)
+void RunController::startExperiment(RunMode mode)
 {
     logMessage(1, "BEGIN: Start Experiment\n");
     if (!mayStartRun(m_programState)) {
@@ -182,14 +168,14 @@ void RunController::startExperiment(int mode)
         && (m_experiment.client().repetitions() <= 0 || !m_experiment.runList(Training))) {
         // The settings may store no list or a count of 0 (a deleted own list): such a run would
         // have no syllables or read a list that does not exist.
-        m_boxes.show(m_strings.text(kTitleWarning), m_strings.text(kNoTrainingChoiceText),
+        m_boxes.show(m_strings.text(Text::kWarningTitle), m_strings.text(Text::kNoTrainingChoice),
                      MessageIcon::Warning, MessageButtons::Ok);
         logMessage(1, "END 15: Start Experiment, no training list or syllable count\n");
         return;
     }
     if (!m_experiment.canStartRun(mode)) {
         // A missing stock or training list would leave the run without syllables.
-        m_boxes.show(m_strings.text(kTitleWarning), m_strings.text(kMaterialMissingText),
+        m_boxes.show(m_strings.text(Text::kWarningTitle), m_strings.text(Text::kRunMaterialMissing),
                      MessageIcon::Warning, MessageButtons::Ok);
         logMessage(1, "END 20: Start Experiment, no material for mode %d\n", mode);
         return;
@@ -200,17 +186,19 @@ void RunController::startExperiment(int mode)
     const QStringList unplayable = m_experiment.unplayableSyllables(mode);
     if (!unplayable.isEmpty())
         problem += (problem.isEmpty() ? QString() : QStringLiteral("\n"))
-            + m_strings.text(kUnplayableText).arg(unplayable.join(QStringLiteral(", ")));
+            + m_strings.text(Text::kUnplayableRecordings)
+                  .arg(unplayable.join(QStringLiteral(", ")));
     if (!problem.isEmpty()) {
-        m_boxes.show(m_strings.text(kTitleWarning), m_strings.text(kNoSoundText).arg(problem),
-                     MessageIcon::Warning, MessageButtons::Ok);
+        m_boxes.show(m_strings.text(Text::kWarningTitle),
+                     m_strings.text(Text::kNoSound).arg(problem), MessageIcon::Warning,
+                     MessageButtons::Ok);
         logMessage(1,
                    QStringLiteral("END 25: Start Experiment, no working sound: %1\n").arg(problem));
         return;
     }
     const QString warning = m_output.soundWarning();
     if (!warning.isEmpty() && warning != m_acceptedSoundWarning) {
-        if (m_boxes.show(m_strings.text(kTitleWarning), warning, MessageIcon::Warning,
+        if (m_boxes.show(m_strings.text(Text::kWarningTitle), warning, MessageIcon::Warning,
                          MessageButtons::YesNo)
             != MessageAnswer::Yes) {
             logMessage(1, QStringLiteral("END 26: Start Experiment, not with: %1\n").arg(warning));
@@ -238,7 +226,7 @@ void RunController::startExperiment(int mode)
     }
 
     m_startButtonFlag = true;
-    m_stateText = m_strings.text(kStateSelected);
+    m_stateText = m_strings.text(Text::kRunSelected);
     events().runStarted();
     if (!note.isEmpty())
         events().commentAppended(note);
@@ -299,7 +287,7 @@ void RunController::onStart()
         logMessage(1, "END OS 10: no run prepared\n");
         return;
     }
-    m_stateText = m_strings.text(kStateRunning);
+    m_stateText = m_strings.text(Text::kRunRunning);
 
     UserLog &userLog = m_experiment.userLog();
     QString path;
@@ -368,7 +356,7 @@ void RunController::onWaitTimer()
                 break;
             m_output.stopTimer(WaitTimer);
             m_modeLabel = m_strings.text(modeLabelId());
-            m_stateText = m_strings.text(kStateRunning);
+            m_stateText = m_strings.text(Text::kRunRunning);
             m_startButtonFlag = false;
             m_experiment.firstSyllable();
             startSyllable();
@@ -432,8 +420,8 @@ bool RunController::firstSyllableMayStart()
     m_output.stopTimer(TimeDiffTimer);
     m_output.stopTimer(WaitTimer);
     endSyllable();
-    m_boxes.show(m_strings.text(kTitleWarning),
-                 m_strings.text(kNoSoundText).arg(m_strings.text(kClocksUnsettledText)),
+    m_boxes.show(m_strings.text(Text::kWarningTitle),
+                 m_strings.text(Text::kNoSound).arg(m_strings.text(Text::kClocksUnsettled)),
                  MessageIcon::Warning, MessageButtons::Ok);
     return false;
 }
@@ -626,7 +614,7 @@ void RunController::discardFaultyMeasurement(const char *why, int waitMs)
     }
     // The sound does not come back: the run ends here and says so, on screen and in its comment.
     m_soundFaultsInARow = 0;
-    const QString note = m_strings.text(kSoundFaultText).arg(index + 1);
+    const QString note = m_strings.text(Text::kSoundFault).arg(index + 1);
     const QString comment = m_experiment.comment();
     m_experiment.setComment(comment.isEmpty() ? note : comment + QStringLiteral("\r\n") + note);
     events().commentAppended(note);
@@ -635,7 +623,8 @@ void RunController::discardFaultyMeasurement(const char *why, int waitMs)
     m_output.stopTimer(TimeDiffTimer);
     m_output.stopTimer(WaitTimer);
     endSyllable();
-    m_boxes.show(m_strings.text(kTitleWarning), note, MessageIcon::Warning, MessageButtons::Ok);
+    m_boxes.show(m_strings.text(Text::kWarningTitle), note, MessageIcon::Warning,
+                 MessageButtons::Ok);
 }
 
 void RunController::onWrongReaction()
@@ -743,10 +732,10 @@ void RunController::endExperiment()
 {
     logMessage(1, "BEGIN: End Experiment\n");
     if (inState(ProgramState::StopExp)) {
-        m_stateText = m_strings.text(kStateAborted);
+        m_stateText = m_strings.text(Text::kRunAborted);
         m_runState = RunState::Aborted;
     } else {
-        m_stateText = m_strings.text(kStateComplete);
+        m_stateText = m_strings.text(Text::kRunComplete);
         m_runState = RunState::Finished;
     }
     m_experiment.stopNoise();
@@ -762,9 +751,10 @@ void RunController::endExperiment()
         reportSaveFailure(m_boxes, m_strings, kUserLogNotSaved, saved);
 
     if (m_tooEarlyCount != 0) {
-        const QString text = m_strings.text(kTooEarlyText) + QLatin1Char(' ')
-            + QString::number(m_tooEarlyCount) + m_strings.text(kTooEarlyCountText);
-        m_boxes.show(m_strings.text(kTitleWarning), text, MessageIcon::Warning, MessageButtons::Ok);
+        const QString text = m_strings.text(Text::kTooEarly) + QLatin1Char(' ')
+            + QString::number(m_tooEarlyCount) + m_strings.text(Text::kTooEarlyCount);
+        m_boxes.show(m_strings.text(Text::kWarningTitle), text, MessageIcon::Warning,
+                     MessageButtons::Ok);
         m_tooEarlyCount = 0;
         m_tooEarly = false;
     }

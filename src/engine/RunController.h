@@ -3,7 +3,9 @@
 
 #include "engine/RunControllerOutput.h"
 #include "engine/RunEvents.h"
+#include "support/FileRule.h"
 #include "support/ProgramStates.h"
+#include "support/RunMode.h"
 
 #include <QString>
 
@@ -17,11 +19,13 @@ class MessageBoxes;
 class ORVA_Experiment;
 class StringTable;
 
-/// Save and print rules per run kind, each 0 (never), 1 (when completed) or 2 (always).
+/// Save and print rules per run kind.
 struct RunFileRules
 {
-    std::array<int, 3> saveMode { 1, 1, 1 }; ///< pre-test, main test, training
-    std::array<int, 3> printMode { 1, 1, 1 };
+    std::array<FileRule, 3> saveMode { FileRule::WhenComplete, FileRule::WhenComplete,
+                                       FileRule::WhenComplete }; ///< pre-test, main test, training
+    std::array<FileRule, 3> printMode { FileRule::WhenComplete, FileRule::WhenComplete,
+                                        FileRule::WhenComplete };
 };
 
 /// Carries one run from the start command to its end: presents the syllables, takes the voice
@@ -47,10 +51,6 @@ public:
     /// A syllable whose measurement a sound fault touched is presented again, up to this many
     /// times in a row; then the run ends and says why.
     static constexpr int kMaxSoundFaults = 3;
-    /// Resource string shown when a run cannot start because its material is missing.
-    static constexpr int kMaterialMissingText = 900;
-    /// Resource string shown when the training settings give no list or no syllable count.
-    static constexpr int kNoTrainingChoiceText = 917;
 
     RunController(ORVA_Experiment &experiment,
                   RunControllerOutput &output,
@@ -65,7 +65,7 @@ public:
     void onStartPreTest();
     void onStartMainTest();
     void onStartTraining();
-    void startExperiment(int mode);
+    void startExperiment(RunMode mode);
     /// Begins the countdown (also command 1033).
     void onStart();
 
@@ -114,7 +114,7 @@ public:
     int countdownMs() const { return m_countdownMs; }
 
 private:
-    void onStartCommand(int mode, int label, const char *tag, const char *name);
+    void onStartCommand(RunMode mode, int label, const char *tag, const char *name);
     /// Fills the sequence with the stock indices of the run's syllables.
     void chooseSyllableMode();
     void startSyllable();

@@ -2,8 +2,8 @@
 #include "mainwindow/CanvasPainter.h"
 
 #include "mainwindow/ChildWindows.h"
-#include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/PanelPainters.h"
+#include "mainwindow/rules/MainWindowLayout.h"
 #include "report/DrawingSurface.h"
 #include "report/Palette.h"
 #include "support/StringTable.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mainwindow/CommandRules.h"
-#include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/PanelDC.h"
 #include "mainwindow/PanelPainters.h"
+#include "mainwindow/rules/CommandRules.h"
+#include "mainwindow/rules/MainWindowLayout.h"
 
 #include <QFlags>
 #include <QPointer>

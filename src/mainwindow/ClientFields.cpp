@@ -3,9 +3,9 @@
 
 #include "engine/ORVA_Experiment.h"
 #include "mainwindow/ChildWindows.h"
-#include "mainwindow/ClientFieldRules.h"
-#include "mainwindow/CommandRules.h"
-#include "mainwindow/MainWindowLayout.h"
+#include "mainwindow/rules/ClientFieldRules.h"
+#include "mainwindow/rules/CommandRules.h"
+#include "mainwindow/rules/MainWindowLayout.h"
 #include "support/TextIds.h"
 
 #include <QKeyEvent>

@@ -10,25 +10,13 @@
 #include "engine/ProgramData.h"
 #include "engine/RunFileCommands.h"
 #include "engine/StartupChecks.h"
-#include "mainwindow/CommandRules.h"
+#include "mainwindow/rules/CommandRules.h"
 #include "records/RunFileRemoval.h"
 #include "support/Logger.h"
 #include "support/MessageBoxes.h"
 #include "support/TextIds.h"
 
 namespace orva {
-
-namespace {
-
-constexpr int kPreTestModeText = 128;
-constexpr int kMainTestModeText = 129;
-constexpr int kTrainingModeText = 130;
-constexpr int kLoadedText = 167;
-constexpr int kWrongLanguageText = 273;
-constexpr int kNotDeletedText = 305;
-constexpr int kDeletedText = 306;
-
-} // namespace
 
 DialogCommands::DialogCommands(DialogLauncher &dialogs,
                                ExternalPrograms &programs,
@@ -213,17 +201,17 @@ void DialogCommands::openRun(const ORVA_Proband &run)
             logMessage(1, QStringLiteral("ERROR: %1\n").arg(inside.error()));
         logMessage(1, read == 1 ? "   OFO 45; END\n" : "   OFO 40; END\n");
         m_boxes.show(strings.text(Text::kErrorTitle),
-                     strings.text(read == 1 ? kWrongLanguageText : Text::kCannotOpenFile),
+                     strings.text(read == 1 ? Text::kWrongLanguage : Text::kCannotOpenFile),
                      MessageIcon::Error, MessageButtons::Ok);
         m_view.stateChanged();
         return;
     }
     const ORVA_Experiment &experiment = m_data.experiment();
-    const int modeText = experiment.isTraining() ? kTrainingModeText
-        : experiment.mode() == PreTest           ? kPreTestModeText
-                                                 : kMainTestModeText;
+    const int modeText = experiment.isTraining() ? Text::kTrainingName
+        : experiment.mode() == PreTest           ? Text::kPreTestName
+                                                 : Text::kMainTestName;
     m_controller.setModeLabel(strings.text(modeText));
-    m_controller.setStateText(strings.text(kLoadedText));
+    m_controller.setStateText(strings.text(Text::kRunLoaded));
     m_controller.setProgramState(ProgramState::DataLoaded);
     m_controller.setRunState(RunState::Loaded);
     m_view.showClient();
@@ -236,11 +224,11 @@ bool DialogCommands::deleteRun(const ORVA_Proband &run)
     const Status removed = RunFileRemoval::remove(run.runFile(), languageFolder());
     if (!removed.ok()) {
         logMessage(1, QStringLiteral("ERROR: %1\n").arg(removed.error()));
-        m_boxes.show(strings.text(Text::kErrorTitle), strings.text(kNotDeletedText),
+        m_boxes.show(strings.text(Text::kErrorTitle), strings.text(Text::kRunNotDeleted),
                      MessageIcon::Error, MessageButtons::Ok);
         return false;
     }
-    m_boxes.show(strings.text(Text::kNoticeTitle), strings.text(kDeletedText),
+    m_boxes.show(strings.text(Text::kNoticeTitle), strings.text(Text::kRunDeleted),
                  MessageIcon::Information, MessageButtons::Ok);
     m_view.dataFolderChanged(); // reads the client list again
     return true;

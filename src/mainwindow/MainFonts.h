@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mainwindow/MainWindowLayout.h"
+#include "mainwindow/rules/MainWindowLayout.h"
 
 #include <QFont>
 

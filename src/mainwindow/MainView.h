@@ -3,12 +3,12 @@
 
 #include "engine/RunEvents.h"
 #include "mainwindow/ChildWindows.h"
-#include "mainwindow/CommandRules.h"
 #include "mainwindow/MainFonts.h"
 #include "mainwindow/MainToolTips.h"
-#include "mainwindow/MainWindowLayout.h"
-#include "mainwindow/PaintOrder.h"
 #include "mainwindow/PanelPainters.h"
+#include "mainwindow/rules/CommandRules.h"
+#include "mainwindow/rules/MainWindowLayout.h"
+#include "mainwindow/rules/PaintOrder.h"
 
 #include <QImage>
 #include <QPointer>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/CommandRules.h"
 #include "mainwindow/MainWindowContent.h"
+#include "mainwindow/rules/CommandRules.h"
 #include "support/StringTable.h"
 
 #include <QCloseEvent>

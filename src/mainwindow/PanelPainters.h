@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mainwindow/PaintOrder.h"
+#include "mainwindow/rules/PaintOrder.h"
 #include "support/ProgramStates.h"
 
 #include <QFont>

@@ -4,7 +4,7 @@
 #include "dialogs/DialogPrinterChooser.h"
 #include "engine/ORVA_Experiment.h"
 #include "engine/RunController.h"
-#include "mainwindow/CommandRules.h"
+#include "mainwindow/rules/CommandRules.h"
 #include "report/PrinterDC.h"
 #include "report/ResultPrintout.h"
 #include "support/Logger.h"

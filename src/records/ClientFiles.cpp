@@ -47,13 +47,13 @@ ClientFiles::FileName ClientFiles::constructFileName(bool withFolder,
 
     QString kind;
     switch (run.mode) {
-    case 1:
+    case PreTest:
         kind = strings.text(Text::kPreTestShort);
         break;
-    case 2:
+    case MainTest:
         kind = strings.text(Text::kMainTestShort);
         break;
-    case 3:
+    case Training:
         kind = strings.text(Text::kTrainingShort);
         break;
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/RunMode.h"
+
 #include <QString>
 
 namespace orva {
@@ -16,7 +18,7 @@ public:
     /// What a run file name is built from.
     struct Run
     {
-        int mode = 0; ///< 1 pre-test, 2 main test, 3 training
+        RunMode mode = MainTest;
         int currentIndex = 0; ///< the run's current position; the name carries it plus one
         QString dataDirectory;
         QString languageCode; ///< "de_de" … "pl_pl", the folder of the material language

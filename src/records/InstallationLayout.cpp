@@ -3,6 +3,7 @@
 
 #include "records/InstallationValues.h"
 #include "records/Registry.h"
+#include "support/Languages.h"
 #include "support/Logger.h"
 
 #include <QDir>
@@ -11,8 +12,6 @@
 namespace orva {
 
 namespace {
-
-const char *const kLanguageFolders[] = { "de_de", "en_us", "en_uk", "es_es", "fr_fr", "pl_pl" };
 
 // An XDG base directory from its variable when that is an absolute path, else the default.
 QString xdgFolder(const char *variable, const QString &fallback)
@@ -31,10 +30,11 @@ bool isWritableFolder(const QString &folder)
 QString madeDataFolder(const QString &folder)
 {
     QDir dir;
-    for (const char *code : kLanguageFolders) {
-        if (!dir.mkpath(QStringLiteral("%1/%2").arg(folder, QLatin1String(code))))
+    for (int language = DE_DE; language < NoLanguage; ++language) {
+        const QString code = languageCode(language);
+        if (!dir.mkpath(QStringLiteral("%1/%2").arg(folder, code)))
             logMessage(1, "ERROR: cannot make the data folder %s/%s\n", folder.toUtf8().constData(),
-                       code);
+                       code.toUtf8().constData());
     }
     return folder;
 }

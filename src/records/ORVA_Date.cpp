@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/ORVA_Date.h"
 
+#include "support/Languages.h"
+
 #include <QDateTime>
 
 #include <limits>
@@ -64,11 +66,11 @@ QString ORVA_Date::displayText(int language) const
     if (!isValid())
         return placeholderText(language);
     switch (language) {
-    case 0:
-    case 4:
-    case 5:
+    case DE_DE:
+    case FR_FR:
+    case PL_PL:
         return QString::asprintf("%02d.%02d.%04d", day, month, year);
-    case 1:
+    case EN_US:
         return QString::asprintf("%02d/%02d/%04d", month, day, year);
     default:
         return QString::asprintf("%02d/%02d/%04d", day, month, year);
@@ -78,12 +80,12 @@ QString ORVA_Date::displayText(int language) const
 QString ORVA_Date::placeholderText(int language)
 {
     switch (language) {
-    case 0:
-    case 5:
+    case DE_DE:
+    case PL_PL:
         return QStringLiteral("tt.mm.jjjj");
-    case 1:
+    case EN_US:
         return QStringLiteral("mm/dd/yyyy");
-    case 4:
+    case FR_FR:
         return QStringLiteral("jj.mm.aaaa");
     default:
         return QStringLiteral("dd/mm/yyyy");

@@ -12,12 +12,12 @@ public:
     enum class Order { DayFirst = 0, MonthFirst = 1 };
 
     ORVA_Date() = default;
-    ORVA_Date(int day, int month, int year, int hour = 0, int minute = 0)
-        : day(day)
-        , month(month)
-        , year(year)
-        , hour(hour)
-        , minute(minute)
+    ORVA_Date(int dayOfMonth, int monthOfYear, int fullYear, int hours = 0, int minutes = 0)
+        : day(dayOfMonth)
+        , month(monthOfYear)
+        , year(fullYear)
+        , hour(hours)
+        , minute(minutes)
     { }
     virtual ~ORVA_Date() = default;
     ORVA_Date(const ORVA_Date &) = default;

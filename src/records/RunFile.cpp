@@ -3,6 +3,7 @@
 
 #include "records/LineSource.h"
 #include "records/TextFile.h"
+#include "support/Languages.h"
 #include "support/Logger.h"
 
 #include <QRegularExpression>
@@ -12,25 +13,23 @@ namespace orva {
 
 namespace {
 
-constexpr const char *kLowerCodes[] = { "de_de", "en_us", "en_uk", "es_es", "fr_fr", "pl_pl" };
-
 int languageOfCode(QStringView code)
 {
-    for (int language = 0; language < 6; ++language) {
-        if (code == QLatin1String(kLowerCodes[language]))
+    for (int language = DE_DE; language < NoLanguage; ++language) {
+        if (code == languageCode(language))
             return language;
     }
     return -1;
 }
 
-QString modeWord(int mode)
+QString modeWord(RunMode mode)
 {
     switch (mode) {
-    case 1:
+    case PreTest:
         return QStringLiteral("PreTest");
-    case 2:
+    case MainTest:
         return QStringLiteral("MainTest");
-    case 3:
+    case Training:
         return QStringLiteral("Training");
     }
     return QString();
@@ -91,7 +90,7 @@ public:
                     return true;
                 // No run section: the run kind follows from the measurements later.
                 m_noRunSection = true;
-                m_run.mode = 1;
+                m_run.mode = PreTest;
                 return false;
             }
             const bool isLanguage = m_line.startsWith(u"Language");
@@ -106,16 +105,16 @@ public:
             } else {
                 const QStringView word = QStringView(m_line).mid(6);
                 if (word.startsWith(u"Training"))
-                    m_run.mode = 3;
+                    m_run.mode = Training;
                 else if (word.startsWith(u"PreTest"))
-                    m_run.mode = 1;
+                    m_run.mode = PreTest;
                 else if (word.startsWith(u"MainTest"))
-                    m_run.mode = 2;
+                    m_run.mode = MainTest;
             }
         }
         if (!introFound) {
             m_noRunSection = true;
-            m_run.mode = 1;
+            m_run.mode = PreTest;
         }
         return introFound;
     }
@@ -221,9 +220,9 @@ private:
 
 } // namespace
 
-int RunFile::answerWindow(int mode, const ORVA_Proband &client)
+int RunFile::answerWindow(RunMode mode, const ORVA_Proband &client)
 {
-    return mode == 3 ? client.answerWindow() : kTestAnswerWindowMs;
+    return mode == Training ? client.answerWindow() : kTestAnswerWindowMs;
 }
 
 int RunFile::encode(int result, int reactionTime, int answerWindow)
@@ -290,7 +289,7 @@ int RunFile::read(LineSource &source, int expLanguage, RunFileContent &content)
 
     const qsizetype count = run.measurements.size();
     if (reader.noRunSection())
-        run.mode = count <= 6 ? 3 : count <= 12 ? 1 : count <= 60 ? 2 : 1;
+        run.mode = count <= 6 ? Training : count <= 12 ? PreTest : count <= 60 ? MainTest : PreTest;
     // Decoded once the run kind is final, so that a run file without a run section is judged by
     // the answer window of the kind it is read as.
     const int window = answerWindow(run.mode, run.client);
@@ -312,9 +311,7 @@ QString RunFile::toText(const RunFileContent &content)
     out << "[Intro]\n";
     if (const QString word = modeWord(content.mode); !word.isEmpty())
         out << "Modus=" << word << "\n";
-    const QString code = content.language >= 0 && content.language < 6
-        ? QString::fromLatin1(kLowerCodes[content.language])
-        : QString();
+    const QString code = languageCode(content.language);
     out << "Language=" << code << "\n";
     content.client.write(out);
     if (!content.comment.isEmpty()) {

@@ -23,7 +23,7 @@ public:
 
     /// How long a run of `mode` waits for an answer: 2000 ms in the tests, the client's answer
     /// window in training.
-    static int answerWindow(int mode, const ORVA_Proband &client);
+    static int answerWindow(RunMode mode, const ORVA_Proband &client);
     /// The stored value of a measurement: +time right, -time wrong, -answerWindow no answer,
     /// 0 not reached.
     static int encode(int result, int reactionTime, int answerWindow);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "records/ORVA_Proband.h"
+#include "support/RunMode.h"
 
 #include <QList>
 #include <QString>
@@ -36,7 +37,7 @@ struct RunFileSummary
 /// material language by number. The run model converts it to and from its own state.
 struct RunFileContent
 {
-    int mode = 2; ///< 1 pre-test, 2 main test, 3 training
+    RunMode mode = MainTest;
     int language = 0; ///< material language 0..5
     ORVA_Proband client;
     QString comment; ///< lines separated by CR LF

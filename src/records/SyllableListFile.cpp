@@ -3,6 +3,7 @@
 
 #include "records/ORVA_Date.h"
 #include "records/TextFile.h"
+#include "support/Languages.h"
 #include "support/Logger.h"
 
 #include <QRegularExpression>
@@ -12,7 +13,6 @@ namespace orva {
 namespace {
 
 constexpr int kMaxLineChars = 1023;
-constexpr const char *kUpperCodes[] = { "DE_DE", "EN_US", "EN_UK", "ES_ES", "FR_FR", "PL_PL" };
 
 // The decimal number at the start of `text` ("3.0", " 2.5x"), as atof reads it; 0 for none.
 double leadingDecimal(QStringView text)
@@ -37,8 +37,8 @@ double leadingDecimal(QStringView text)
 
 int languageOf(const QString &code)
 {
-    for (int language = 0; language < 6; ++language) {
-        if (code.compare(QLatin1String(kUpperCodes[language]), Qt::CaseInsensitive) == 0)
+    for (int language = DE_DE; language < NoLanguage; ++language) {
+        if (code.compare(upperLanguageCode(language), Qt::CaseInsensitive) == 0)
             return language;
     }
     return -1;
@@ -79,7 +79,7 @@ QString SyllableListFile::filePath(const QString &baseDirectory)
 
 QString SyllableListFile::upperCode(int language)
 {
-    return language >= 0 && language < 6 ? QString::fromLatin1(kUpperCodes[language]) : QString();
+    return upperLanguageCode(language);
 }
 
 Result<QList<SyllableListFile::OwnList>> SyllableListFile::read(const QString &path)

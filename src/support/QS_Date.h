@@ -11,13 +11,18 @@ class QS_Date
 {
 public:
     QS_Date() = default;
-    QS_Date(int day, int month, int year, int hour = 0, int minute = 0, int second = 0)
-        : day(day)
-        , month(month)
-        , year(year)
-        , hour(hour)
-        , minute(minute)
-        , second(second)
+    QS_Date(int dayOfMonth,
+            int monthOfYear,
+            int fullYear,
+            int hours = 0,
+            int minutes = 0,
+            int seconds = 0)
+        : day(dayOfMonth)
+        , month(monthOfYear)
+        , year(fullYear)
+        , hour(hours)
+        , minute(minutes)
+        , second(seconds)
     { }
 
     /// The current local date and time.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/Verify.h"
+
 #include <QString>
 
 #include <optional>
@@ -50,11 +52,33 @@ public:
 
     bool ok() const { return m_value.has_value(); }
     const QString &error() const { return m_error; }
-    const T &value() const & { return *m_value; }
-    T &value() & { return *m_value; }
-    T &&value() && { return std::move(*m_value); }
+    /// Only when ok(): asking a failure for its value is a bug, which ends the program with the
+    /// failure's message instead of reading a value that is not there.
+    const T &value() const &
+    {
+        verifyValue();
+        return *m_value;
+    }
+    T &value() &
+    {
+        verifyValue();
+        return *m_value;
+    }
+    T &&value() &&
+    {
+        verifyValue();
+        return std::move(*m_value);
+    }
 
 private:
+    void verifyValue() const
+    {
+        ORVA_VERIFY(m_value.has_value())
+        {
+            qFatal("Result::value() of a failure: %s", qUtf8Printable(m_error));
+        }
+    }
+
     std::optional<T> m_value;
     QString m_error;
 };

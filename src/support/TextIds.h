@@ -175,6 +175,48 @@ enum Id : int {
     kReportPage = 359, ///< "Seite"
     kReportPageTooSmall = 919,
     kReportTooManyPages = 920,
+
+    // A run and its status line
+    kRunSelected = 131, ///< "ausgewählt"
+    kRunRunning = 132, ///< "läuft"
+    kRunAborted = 133, ///< "abgebrochen"
+    kRunComplete = 134, ///< "komplett"
+    kTooEarly = 173,
+    kTooEarlyCount = 242,
+    kRunMaterialMissing = 900,
+    kNoSound = 909,
+    kClocksUnsettled = 913,
+    kSoundFault = 914,
+    kNoTrainingChoice = 917,
+
+    // Commands of the main window
+    kRunLoaded = 167,
+    kWrongLanguage = 273,
+    kRunNotDeleted = 305,
+    kRunDeleted = 306,
+    kDeleteRunQuestion = 361,
+
+    // Instruction and hearing check
+    kHearingAdvice = 145,
+    kHearingCheckFileMissing = 148,
+    kInstructionFileMissing = 149,
+    kHearingCheckAnnouncement = 207,
+
+    // Own syllable lists
+    kListNameMissing = 296,
+    kListNameTooLong = 307,
+    kListNameWithSpace = 916,
+
+    // The training settings dialog
+    kTrainingSettingsCaption = 239,
+    kNoise = 209,
+    kVoices = 210,
+    kTimeShiftTip = 199,
+    kNoiseTip = 200,
+
+    // The update client
+    kInstallUpdateQuestion = 364,
+    kUpdateTitle = 365,
 };
 } // namespace Text
 

@@ -4,6 +4,7 @@
 #include "support/Logger.h"
 #include "support/MessageBoxes.h"
 #include "support/StringTable.h"
+#include "support/TextIds.h"
 #include "update/UpdateFolder.h"
 
 #include <QDir>
@@ -12,9 +13,6 @@
 namespace orva {
 
 namespace {
-
-constexpr int kInstallQuestion = 364;
-constexpr int kUpdateTitle = 365;
 
 /// "3.1.31 debug build" → "3.1.31": a third piece with "debug" keeps what comes before its blank.
 QByteArray cleanVersion(const QByteArray &version)
@@ -165,9 +163,9 @@ void UpdateManager::onTimer()
 void UpdateManager::askInstall()
 {
     logMessage(1, "UpdateManager.ask_install 000\n");
-    const MessageAnswer answer =
-        m_boxes.show(m_strings.text(kUpdateTitle), m_strings.text(kInstallQuestion),
-                     MessageIcon::Question, MessageButtons::YesNo);
+    const MessageAnswer answer = m_boxes.show(m_strings.text(Text::kUpdateTitle),
+                                              m_strings.text(Text::kInstallUpdateQuestion),
+                                              MessageIcon::Question, MessageButtons::YesNo);
     if (answer == MessageAnswer::Yes) {
         // Only a plain name of a checked, executable file inside "extract" is ever started.
         const Result<QString> patch =

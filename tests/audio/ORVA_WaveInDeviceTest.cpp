@@ -19,14 +19,14 @@ class ScriptedInput final : public AudioInput
 {
 public:
     bool supportsCaptureFormat() const override { return supported; }
-    DeviceResult start(CaptureSink &sink) override
+    DeviceResult start(CaptureSink &target) override
     {
         ++starts;
         if (clock)
             clock->advanceMs(startTakesMs);
         if (!startResult.isOk())
             return startResult;
-        this->sink = &sink;
+        sink = &target;
         lost = false;
         return DeviceResult::ok();
     }

@@ -127,27 +127,27 @@ void ClientDatabaseDialogTest::okResultsFollowTheClicks()
     ClientDatabaseDialog dialog(StringTable::german(), database, runner, nullptr);
     QCOMPARE(dialog.run(), ClientDatabase::kNothingChosen); // OK without a click
 
-    runner.scripts << [](QDialog &dialog) {
-        clickRow(dialog, ClientDatabaseDialog::kClientsId, 1);
-        QTest::keyClick(&dialog, Qt::Key_Return);
+    runner.scripts << [](QDialog &shown) {
+        clickRow(shown, ClientDatabaseDialog::kClientsId, 1);
+        QTest::keyClick(&shown, Qt::Key_Return);
     };
     QCOMPARE(dialog.run(), ClientDatabase::kContinueWithClient);
     QCOMPARE(database.chosen()->lastName(), QStringLiteral("Fe"));
 
-    runner.scripts << [](QDialog &dialog) {
-        clickRow(dialog, ClientDatabaseDialog::kClientsId, 1);
-        clickRow(dialog, ClientDatabaseDialog::kRunsId, 1);
-        QTest::keyClick(&dialog, Qt::Key_Return);
+    runner.scripts << [](QDialog &shown) {
+        clickRow(shown, ClientDatabaseDialog::kClientsId, 1);
+        clickRow(shown, ClientDatabaseDialog::kRunsId, 1);
+        QTest::keyClick(&shown, Qt::Key_Return);
     };
     QCOMPARE(dialog.run(), ClientDatabase::kOpenRun);
     QCOMPARE(database.chosen()->runFile(), QStringLiteral("Fe-8.orv"));
 
     // A run of one client, then a click on another: OK continues with the other client.
-    runner.scripts << [](QDialog &dialog) {
-        clickRow(dialog, ClientDatabaseDialog::kClientsId, 1);
-        clickRow(dialog, ClientDatabaseDialog::kRunsId, 0);
-        clickRow(dialog, ClientDatabaseDialog::kClientsId, 0);
-        QTest::keyClick(&dialog, Qt::Key_Return);
+    runner.scripts << [](QDialog &shown) {
+        clickRow(shown, ClientDatabaseDialog::kClientsId, 1);
+        clickRow(shown, ClientDatabaseDialog::kRunsId, 0);
+        clickRow(shown, ClientDatabaseDialog::kClientsId, 0);
+        QTest::keyClick(&shown, Qt::Key_Return);
     };
     QCOMPARE(dialog.run(), ClientDatabase::kContinueWithClient);
     QCOMPARE(database.chosen()->lastName(), QStringLiteral("Bach"));
@@ -159,12 +159,12 @@ void ClientDatabaseDialogTest::doubleClicksCloseWithTheirChoice()
     ScriptedDialogRunner runner;
     ClientDatabaseDialog dialog(StringTable::german(), database, runner, nullptr);
     runner.scripts <<
-        [](QDialog &dialog) { clickRow(dialog, ClientDatabaseDialog::kClientsId, 1, true); };
+        [](QDialog &shown) { clickRow(shown, ClientDatabaseDialog::kClientsId, 1, true); };
     QCOMPARE(dialog.run(), ClientDatabase::kContinueWithClient);
     QCOMPARE(database.chosen()->lastName(), QStringLiteral("Fe"));
-    runner.scripts << [](QDialog &dialog) {
-        clickRow(dialog, ClientDatabaseDialog::kClientsId, 1);
-        clickRow(dialog, ClientDatabaseDialog::kRunsId, 0, true);
+    runner.scripts << [](QDialog &shown) {
+        clickRow(shown, ClientDatabaseDialog::kClientsId, 1);
+        clickRow(shown, ClientDatabaseDialog::kRunsId, 0, true);
     };
     QCOMPARE(dialog.run(), ClientDatabase::kOpenRun);
     QCOMPARE(database.chosen()->runFile(), QStringLiteral("Fe-14.orv"));

@@ -261,7 +261,7 @@ void OptionsDialogTest::neverModeStopsSavingAndPrintingThatRunKind()
     RunController controller { experiment, output, clock, boxes, StringTable::german() };
     controller.setFileRules(rules);
     for (int kind : { int(PreTest), int(MainTest), int(Training) }) {
-        experiment.prepareRun(kind);
+        experiment.prepareRun(RunMode(kind));
         for (RunState state : { RunState::Finished, RunState::Aborted, RunState::Loaded }) {
             controller.setRunState(state);
             const QString what = QStringLiteral("kind %1, state %2").arg(kind).arg(int(state));

@@ -16,8 +16,8 @@ namespace {
 /// Media folders made by the test: tiny recordings, one per syllable name.
 struct Media
 {
-    explicit Media(const QString &code = QStringLiteral("de_de"))
-        : code(code)
+    explicit Media(const QString &folderCode = QStringLiteral("de_de"))
+        : code(folderCode)
     {
         QDir root(dir.path());
         root.mkpath(QStringLiteral("media/%1/Silben81").arg(code));

@@ -99,7 +99,7 @@ void ORVA_ExperimentRunFileTest::writtenRunReadsBack()
     ORVA_Experiment back;
     useGermanNames(back);
     QCOMPARE(back.read(path), 0);
-    QCOMPARE(back.mode(), int(PreTest));
+    QCOMPARE(back.mode(), PreTest);
     QCOMPARE(back.measurements(), experiment.measurements());
     QCOMPARE(back.client().lastName(), experiment.client().lastName());
     QCOMPARE(back.client().firstName(), experiment.client().firstName());
@@ -222,7 +222,7 @@ void ORVA_ExperimentRunFileTest::trainingNoAnswerUsesTheClientsWindow()
     ORVA_Experiment back;
     useGermanNames(back);
     QCOMPARE(back.read(path), 0);
-    QCOMPARE(back.mode(), int(Training));
+    QCOMPARE(back.mode(), Training);
     QCOMPARE(back.measurement(0).result, int(NoAnswer));
     QCOMPARE(back.measurement(0).reactionTime, 3000);
     QCOMPARE(back.measurement(1).result, int(Wrong));
@@ -240,7 +240,7 @@ void ORVA_ExperimentRunFileTest::fileWithoutRunSectionResolvesInTheStockOfItsKin
     ORVA_Experiment experiment;
     useGermanNames(experiment);
     QCOMPARE(experiment.read(path), 0);
-    QCOMPARE(experiment.mode(), int(Training));
+    QCOMPARE(experiment.mode(), Training);
     QCOMPARE(experiment.syllableOfMeasurement(0)->name, QStringLiteral("schu"));
     QCOMPARE(experiment.syllableOfMeasurement(1)->name, QStringLiteral("be"));
 }

@@ -44,7 +44,7 @@ void useGermanNames(ORVA_Experiment &experiment)
 void ORVA_ExperimentTest::newModelIsAnEmptyMainTest()
 {
     ORVA_Experiment experiment;
-    QCOMPARE(experiment.mode(), int(MainTest));
+    QCOMPARE(experiment.mode(), MainTest);
     QCOMPARE(experiment.measurementCount(), 0);
     QCOMPARE(experiment.currentIndex(), 0);
     QCOMPARE(experiment.statistics().size(), 1);
@@ -75,13 +75,13 @@ void ORVA_ExperimentTest::prepareRunSizesTheSequence()
     useGermanNames(experiment);
     experiment.client().setRepetitions(repetitions);
     experiment.setMeasurements({ { 3, 400, Right } });
-    experiment.prepareRun(mode);
-    QCOMPARE(experiment.mode(), mode);
+    experiment.prepareRun(RunMode(mode));
+    QCOMPARE(int(experiment.mode()), mode);
     QCOMPARE(experiment.measurementCount(), length);
     QCOMPARE(experiment.currentIndex(), 0);
     for (const Measurement &measurement : experiment.measurements())
         QCOMPARE(measurement, Measurement());
-    QCOMPARE(experiment.canStartRun(mode), length > 0);
+    QCOMPARE(experiment.canStartRun(RunMode(mode)), length > 0);
 }
 
 void ORVA_ExperimentTest::rejectingTheFirstMeasurementStepsBeforeIt()

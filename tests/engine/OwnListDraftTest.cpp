@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/OwnListDraft.h"
 
+#include "support/TextIds.h"
+
 #include <QTest>
 
 using namespace orva;
@@ -125,17 +127,15 @@ void OwnListDraftTest::nameRules_data()
     QTest::addColumn<int>("problem");
     QTest::newRow("five characters") << "Mein1" << 0;
     QTest::newRow("one character") << "x" << 0;
-    QTest::newRow("empty") << "" << OwnListDraft::kNoNameText;
-    QTest::newRow("six characters") << "Meine1" << OwnListDraft::kNameTooLongText;
-    QTest::newRow("twelve characters, nine read")
-        << "Meine1Liste2" << OwnListDraft::kNameTooLongText;
-    QTest::newRow("a blank inside") << "a b" << OwnListDraft::kNameWithSpaceText;
-    QTest::newRow("a leading blank") << " ab" << OwnListDraft::kNameWithSpaceText;
-    QTest::newRow("a tab") << "a\tb" << OwnListDraft::kNameWithSpaceText;
+    QTest::newRow("empty") << "" << int(Text::kListNameMissing);
+    QTest::newRow("six characters") << "Meine1" << int(Text::kListNameTooLong);
+    QTest::newRow("twelve characters, nine read") << "Meine1Liste2" << int(Text::kListNameTooLong);
+    QTest::newRow("a blank inside") << "a b" << int(Text::kListNameWithSpace);
+    QTest::newRow("a leading blank") << " ab" << int(Text::kListNameWithSpace);
+    QTest::newRow("a tab") << "a\tb" << int(Text::kListNameWithSpace);
     QTest::newRow("a no-break space")
-        << QString::fromUtf8("a\u00A0b") << OwnListDraft::kNameWithSpaceText;
-    QTest::newRow("a blank after nine characters")
-        << "abcdefghi j" << OwnListDraft::kNameTooLongText;
+        << QString::fromUtf8("a\u00A0b") << int(Text::kListNameWithSpace);
+    QTest::newRow("a blank after nine characters") << "abcdefghi j" << int(Text::kListNameTooLong);
 }
 
 void OwnListDraftTest::nameRules()

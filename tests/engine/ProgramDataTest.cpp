@@ -75,7 +75,7 @@ void ProgramDataTest::firstStartHasNoSettingsAndTheNextReadsWhatTheLastWrote()
     ProgramData next(bin, registry, boxes);
     QVERIFY(!next.settingsMissing());
     QCOMPARE(next.settings().threshold, -55);
-    QCOMPARE(next.fileRules().saveMode[0], 0);
+    QCOMPARE(next.fileRules().saveMode[0], FileRule::Never);
     QCOMPARE(next.experiment().client().lastName().value_or(QString()), QStringLiteral("Muster"));
     QVERIFY(boxes.boxes.isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "fakes/ScriptedRunOutput.h"
 #include "support/Logger.h"
 #include "support/StringTable.h"
+#include "support/TextIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -833,7 +834,7 @@ void RunControllerTest::startCommandsAreIgnoredWhileARunIsActive()
     run.output.advanceMs(kCountdownMs);
     run.controller.onStartTraining();
     run.controller.startExperiment(MainTest);
-    QCOMPARE(run.experiment.mode(), int(PreTest));
+    QCOMPARE(run.experiment.mode(), PreTest);
     QCOMPARE(run.state(), ProgramState::WaitForAudio);
 
     Run audio;
@@ -894,8 +895,7 @@ void RunControllerTest::trainingWithoutItsListIsRefused()
     QCOMPARE(run.experiment.measurementCount(), 0);
     QCOMPARE(run.output.plays.size(), 0);
     QCOMPARE(run.boxes.boxes.size(), 1);
-    QCOMPARE(run.boxes.boxes[0].text,
-             StringTable::german().text(RunController::kNoTrainingChoiceText));
+    QCOMPARE(run.boxes.boxes[0].text, StringTable::german().text(Text::kNoTrainingChoice));
     QVERIFY(!run.boxes.boxes[0].text.startsWith(u'#'));
 
     Run noStock;
@@ -934,14 +934,15 @@ void RunControllerTest::saveAndPrintRules()
     QFETCH(bool, askToSave);
     QFETCH(bool, mayPrint);
     QFETCH(bool, maySave);
-    for (const int mode : { PreTest, MainTest, Training }) {
+    for (const RunMode mode : { PreTest, MainTest, Training }) {
         Run run;
         run.experiment.prepareRun(mode);
         RunFileRules rules;
-        rules.saveMode[mode - 1] = rule;
-        rules.printMode[mode - 1] = rule;
-        rules.saveMode[mode % 3] = 3 - rule; // the other kinds' rules do not matter
-        rules.printMode[mode % 3] = 3 - rule;
+        rules.saveMode[mode - 1] = fileRuleFromNumber(rule);
+        rules.printMode[mode - 1] = fileRuleFromNumber(rule);
+        // the other kinds' rules do not matter
+        rules.saveMode[mode % 3] = fileRuleFromNumber(2 - rule);
+        rules.printMode[mode % 3] = fileRuleFromNumber(2 - rule);
         run.controller.setFileRules(rules);
         run.controller.setRunState(static_cast<RunState>(runState));
         QCOMPARE(run.controller.mustAskToSave(), askToSave);

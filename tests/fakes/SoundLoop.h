@@ -18,9 +18,9 @@ class SoundLoop
 public:
     static constexpr qint64 kBlock = 441; ///< 10 ms
 
-    SoundLoop(ManualClock &clock, int delayFrames)
-        : clock(clock)
-        , session(clock)
+    SoundLoop(ManualClock &programClock, int delayFrames)
+        : clock(programClock)
+        , session(programClock)
         , m_heard(size_t(delayFrames), 0)
     {
         auto scripted = std::make_unique<ScriptedAudioOutput>();

@@ -13,7 +13,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/RecordingMessageBoxes.h"
 #include "fakes/ScriptedRunOutput.h"
-#include "mainwindow/CommandRules.h"
+#include "mainwindow/rules/CommandRules.h"
 #include "records/ClientList.h"
 #include "records/InstallationValues.h"
 

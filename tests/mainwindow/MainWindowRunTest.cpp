@@ -680,7 +680,7 @@ void MainWindowRunTest::dialogsApplyWhatTheyReturn()
     dialogs.options.dataDirectory = m_installation->path(QStringLiteral("elsewhere"));
     m_boxes.boxes.clear();
     content().onCommand(32838);
-    QCOMPARE(content().controller().fileRules().saveMode[0], 0);
+    QCOMPARE(content().controller().fileRules().saveMode[0], FileRule::Never);
     QCOMPARE(content().settings().dataDirectory, dialogs.options.dataDirectory);
     QVERIFY(m_boxes.boxes.isEmpty()); // the folder exists: no question
 
@@ -816,7 +816,7 @@ void MainWindowRunTest::missingHearingCheckRecordingLeavesTheProgramUsable()
     QVERIFY(!m_timers->timers.isRunning(MainWindowContent::kHearingCheckTimer));
     QTest::keyClick(m_window.get(), Qt::Key_F6);
     QVERIFY(content().controller().isRunActive());
-    QCOMPARE(content().experiment().mode(), int(PreTest));
+    QCOMPARE(content().experiment().mode(), PreTest);
     m_installation->dialogs.noticeShown = nullptr;
 }
 
@@ -1028,7 +1028,7 @@ void MainWindowRunTest::saveFollowsTheSaveModes()
 
     // "Never": not even a complete one.
     RunFileRules rules = content().controller().fileRules();
-    rules.saveMode = { 0, 0, 0 };
+    rules.saveMode = { FileRule::Never, FileRule::Never, FileRule::Never };
     content().controller().setFileRules(rules);
     runWholePreTest(content(), m_clock, m_timers->timers);
     QVERIFY(!saveEnabled() && !saveAsEnabled());

@@ -157,7 +157,7 @@ void PrintingTest::abortedRunIsPrintedOnlyWhenItsPrintModeSaysAlways()
     QVERIFY(!QFile::exists(m_pdf));
 
     RunFileRules rules = content().controller().fileRules();
-    rules.printMode[0] = 2; // pre-test: always
+    rules.printMode[0] = FileRule::Always; // pre-test
     content().controller().setFileRules(rules);
     content().menuSettings();
     QVERIFY(menuAction(32822)->isEnabled());

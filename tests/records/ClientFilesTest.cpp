@@ -80,7 +80,7 @@ void ClientFilesTest::buildsRunFileNames()
     QFETCH(int, mode);
     QFETCH(int, currentIndex);
     QFETCH(QString, expected);
-    const ClientFiles::Run run { mode, currentIndex, QStringLiteral("/srv/data"),
+    const ClientFiles::Run run { RunMode(mode), currentIndex, QStringLiteral("/srv/data"),
                                  QStringLiteral("de_de") };
     const ClientFiles::FileName bare = ClientFiles::constructFileName(
         false, client(last, first, runDate), run, StringTable::german());
@@ -152,7 +152,8 @@ void ClientFilesTest::pastedNamesStayInTheirFolder()
     QFETCH(QString, last);
     QFETCH(QString, first);
     QFETCH(QString, expectedStart);
-    const ClientFiles::Run run { 2, 59, QStringLiteral("/srv/data"), QStringLiteral("de_de") };
+    const ClientFiles::Run run { MainTest, 59, QStringLiteral("/srv/data"),
+                                 QStringLiteral("de_de") };
     const QString path =
         ClientFiles::constructFileName(true, client(last, first, ORVA_Date(1, 1, 2020)), run,
                                        StringTable::german())

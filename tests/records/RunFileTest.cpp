@@ -32,7 +32,7 @@ const QByteArray kPreTestIntro = "[Intro]\nModus=PreTest\nLanguage=de_de\n";
 RunFileContent sampleRun()
 {
     RunFileContent run;
-    run.mode = 3;
+    run.mode = Training;
     run.language = 4;
     run.client.setLastName(QStringLiteral("Dupont"));
     run.client.birthday() = ORVA_Date(1, 2, 2015);
@@ -76,7 +76,7 @@ void RunFileTest::readsTheExampleFile()
 {
     RunFileContent run;
     QCOMPARE(RunFile::read(QFINDTESTDATA("data/pretest-example.orv"), 0, run), 0);
-    QCOMPARE(run.mode, 1);
+    QCOMPARE(run.mode, PreTest);
     QCOMPARE(run.language, 0);
     QCOMPARE(run.client.lastName().value_or(QString()), QStringLiteral("Meier"));
     QCOMPARE(run.client.firstName().value_or(QString()), QStringLiteral("Anna"));
@@ -134,7 +134,7 @@ void RunFileTest::writtenRunReadsBack()
 
     RunFileContent run;
     QCOMPARE(RunFile::read(path, 4, run), 0);
-    QCOMPARE(run.mode, 3);
+    QCOMPARE(run.mode, Training);
     QCOMPARE(run.measurements.size(), 4);
     QCOMPARE(run.measurements[0], written.measurements[0]);
     QCOMPARE(run.measurements[1], written.measurements[1]); // -3000: no answer in training
@@ -271,12 +271,12 @@ void RunFileTest::runKindWithoutRunSectionFollowsTheCount()
         data += "Silbe" + QByteArray::number(k) + "=ba\nMessung" + QByteArray::number(k) + "="
             + QByteArray::number(value) + "\n";
     RunFileContent run;
-    run.mode = 2;
+    run.mode = MainTest;
     // Any material language: a file without run section is not tested for it.
     QCOMPARE(readBytes(runFile(QByteArray(), data), 4, run), readResult);
     if (readResult != 0)
         return;
-    QCOMPARE(run.mode, mode);
+    QCOMPARE(int(run.mode), mode);
     QCOMPARE(run.measurements.size(), count);
     QCOMPARE(run.measurements.last().result, -1);
 }
@@ -284,9 +284,9 @@ void RunFileTest::runKindWithoutRunSectionFollowsTheCount()
 void RunFileTest::missingModusKeepsTheRunKind()
 {
     RunFileContent run;
-    run.mode = 3;
+    run.mode = Training;
     QCOMPARE(readBytes(runFile("[Intro]\nModus=Unknown\n", "[Daten]\nAnzahl=0\n"), 0, run), 0);
-    QCOMPARE(run.mode, 3);
+    QCOMPARE(run.mode, Training);
 }
 
 void RunFileTest::longCommentsAreKeptUpToTheLimit()

@@ -27,10 +27,10 @@ void writeRuns(const QString &folder, int files, int clients)
     ORVA_Experiment experiment;
     experiment.setLanguage(DE_DE, false, false);
     experiment.createSyllableLists();
-    const int modes[] = { PreTest, MainTest, Training };
+    const RunMode modes[] = { PreTest, MainTest, Training };
     for (int i = 0; i < files; ++i) {
         const int client = i % clients;
-        const int mode = modes[i % 3];
+        const RunMode mode = modes[i % 3];
         experiment.client().setDefaults();
         experiment.client().setRepetitions(2);
         experiment.prepareRun(mode);

@@ -12,8 +12,8 @@ using namespace pipewire;
 
 struct PipeWireAudioOutput::Private : StreamState
 {
-    Private(const Clock &clock, QString device)
-        : StreamState(clock, std::move(device), "playback")
+    Private(const Clock &programClock, QString deviceName)
+        : StreamState(programClock, std::move(deviceName), "playback")
     { }
 
     FrameSource *source = nullptr;
@@ -132,8 +132,8 @@ QString PipeWireAudioOutput::description() const
 
 struct PipeWireAudioInput::Private : StreamState
 {
-    Private(const Clock &clock, QString device)
-        : StreamState(clock, std::move(device), "capture")
+    Private(const Clock &programClock, QString deviceName)
+        : StreamState(programClock, std::move(deviceName), "capture")
     { }
 
     CaptureSink *sink = nullptr;
@@ -273,18 +273,18 @@ bool pipeWireServerAnswers(int timeoutMs)
             } wait;
             spa_hook listener {};
             static const pw_core_events events = [] {
-                pw_core_events events {};
-                events.version = PW_VERSION_CORE_EVENTS;
-                events.done = [](void *p, uint32_t id, int seq) {
-                    auto *wait = static_cast<Wait *>(p);
-                    if (id == PW_ID_CORE && seq == wait->seq)
-                        wait->done = true;
+                pw_core_events table {};
+                table.version = PW_VERSION_CORE_EVENTS;
+                table.done = [](void *p, uint32_t id, int seq) {
+                    auto *waiting = static_cast<Wait *>(p);
+                    if (id == PW_ID_CORE && seq == waiting->seq)
+                        waiting->done = true;
                 };
-                events.error = [](void *p, uint32_t id, int, int, const char *) {
+                table.error = [](void *p, uint32_t id, int, int, const char *) {
                     if (id == PW_ID_CORE)
                         static_cast<Wait *>(p)->failed = true;
                 };
-                return events;
+                return table;
             }();
             pw_core_add_listener(core, &listener, &events, &wait);
             wait.seq = pw_core_sync(core, PW_ID_CORE, 0);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/backends/pulse/PulseAudio.h"
 
+#include "audio/StallWatch.h"
 #include "audio/StreamClockModel.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
@@ -56,11 +57,11 @@ struct Connection
         movedAway = false;
         pa_context_set_state_callback(
             context,
-            [](pa_context *context, void *self) {
+            [](pa_context *changed, void *self) {
                 auto *connection = static_cast<Connection *>(self);
-                const pa_context_state_t state = pa_context_get_state(context);
+                const pa_context_state_t state = pa_context_get_state(changed);
                 if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
-                    connection->markLost(pa_context_errno(context));
+                    connection->markLost(pa_context_errno(changed));
                 pa_threaded_mainloop_signal(connection->loop, 0);
             },
             this);
@@ -131,19 +132,19 @@ struct Connection
     {
         pa_stream_set_state_callback(
             stream,
-            [](pa_stream *stream, void *self) {
-                if (pa_stream_get_state(stream) == PA_STREAM_FAILED) {
+            [](pa_stream *failed, void *self) {
+                if (pa_stream_get_state(failed) == PA_STREAM_FAILED) {
                     auto *connection = static_cast<Connection *>(self);
-                    connection->markLost(pa_context_errno(pa_stream_get_context(stream)));
+                    connection->markLost(pa_context_errno(pa_stream_get_context(failed)));
                 }
             },
             this);
         pa_stream_set_moved_callback(
             stream,
-            [](pa_stream *stream, void *self) {
+            [](pa_stream *moved, void *self) {
                 auto *connection = static_cast<Connection *>(self);
                 connection->losses.fetch_add(1);
-                const char *name = pa_stream_get_device_name(stream);
+                const char *name = pa_stream_get_device_name(moved);
                 logMessage(1, "   audio: %s: the stream was moved to %s\n", connection->role, name);
                 // A stream on the default device follows the default wherever it goes.
                 connection->movedAway =
@@ -194,39 +195,6 @@ struct Connection
 /// How often a stream asks the server for its timing.
 constexpr qint64 kTimingIntervalUs = 20'000;
 
-/// A stream that the server has not served for this long has stalled (a server held up, a
-/// device that stopped): many times the streams' periods of 5.8 and 10 ms, but short enough
-/// that a stall moves no measurement by more than this unnoticed.
-constexpr qint64 kStallUs = 100'000;
-
-/// Notices the gaps in a stream's callbacks, on libpulse's thread; any thread may ask whether
-/// the stream is stalled right now.
-struct StallWatch
-{
-    const char *role = "";
-    std::atomic<qint64> lastUs { 0 };
-    std::atomic<qint64> stalls { 0 };
-
-    void begin() { lastUs = 0; }
-    /// The server served the stream at `nowUs`; a gap before it longer than kStallUs is a
-    /// stall, counted before the data of the callback goes anywhere. True after a stall.
-    bool served(qint64 nowUs)
-    {
-        const qint64 last = lastUs.exchange(nowUs);
-        if (!last || nowUs - last <= kStallUs)
-            return false;
-        stalls.fetch_add(1);
-        logMessage(1, "   audio: %s stalled for %lld ms\n", role,
-                   static_cast<long long>((nowUs - last) / 1000));
-        return true;
-    }
-    bool isStalled(qint64 nowUs) const
-    {
-        const qint64 last = lastUs;
-        return last && nowUs - last > kStallUs;
-    }
-};
-
 /// Feeds a stream's clock model from the server's raw timing reports: at the moment the server
 /// wrote its report (its own time stamp) the stream stood at a known index, and the device's
 /// latency says when the frame at that index leaves the output or entered the input. libpulse's
@@ -236,10 +204,10 @@ struct StallWatch
 /// thread.
 struct TimingProbe
 {
-    TimingProbe(const Clock &clock, StreamClockModel &model, bool playback)
-        : clock(clock)
-        , model(model)
-        , playback(playback)
+    TimingProbe(const Clock &programClock, StreamClockModel &clockModel, bool isPlayback)
+        : clock(programClock)
+        , model(clockModel)
+        , playback(isPlayback)
     { }
 
     const Clock &clock;
@@ -267,8 +235,8 @@ struct TimingProbe
             return;
         pa_operation *operation = pa_stream_update_timing_info(
             s,
-            [](pa_stream *s, int success, void *self) {
-                static_cast<TimingProbe *>(self)->answered(s, success);
+            [](pa_stream *asked, int success, void *self) {
+                static_cast<TimingProbe *>(self)->answered(asked, success);
             },
             this);
         if (!operation)
@@ -320,9 +288,9 @@ struct TimingProbe
 
 struct PulseAudioOutput::Private
 {
-    Private(const Clock &clock, QString device)
-        : clock(clock)
-        , device(std::move(device))
+    Private(const Clock &programClock, QString deviceName)
+        : clock(programClock)
+        , device(std::move(deviceName))
     { }
 
     const Clock &clock;
@@ -339,7 +307,7 @@ struct PulseAudioOutput::Private
     StallWatch stall { "playback" };
 
     // libpulse's thread, with the stream the callback names.
-    void write(pa_stream *stream, size_t bytes)
+    void write(pa_stream *named, size_t bytes)
     {
         // After a stall the server catches up in bursts and the old line no longer holds: the
         // model starts afresh and is unsettled until it has seen the stream run again.
@@ -350,8 +318,8 @@ struct PulseAudioOutput::Private
             return;
         buffer.resize(frames * 2);
         source->render(buffer.data(), frames);
-        pa_stream_write(stream, buffer.data(), frames * 4, nullptr, 0, PA_SEEK_RELATIVE);
-        probe.request(stream);
+        pa_stream_write(named, buffer.data(), frames * 4, nullptr, 0, PA_SEEK_RELATIVE);
+        probe.request(named);
     }
 };
 
@@ -454,7 +422,7 @@ qint64 PulseAudioOutput::underflowCount() const
 {
     // A re-anchored clock is a discontinuity the server may not have reported as an underrun;
     // so are a stall, a lost connection and a stream moved to another device.
-    return d->underflows + d->model.reanchorCount() + d->stall.stalls + d->connection.losses;
+    return d->underflows + d->model.reanchorCount() + d->stall.stalls() + d->connection.losses;
 }
 
 QString PulseAudioOutput::description() const
@@ -465,9 +433,9 @@ QString PulseAudioOutput::description() const
 
 struct PulseAudioInput::Private
 {
-    Private(const Clock &clock, QString device)
-        : clock(clock)
-        , device(std::move(device))
+    Private(const Clock &programClock, QString deviceName)
+        : clock(programClock)
+        , device(std::move(deviceName))
     { }
 
     const Clock &clock;
@@ -487,14 +455,14 @@ struct PulseAudioInput::Private
     std::vector<qint16> silence;
 
     // libpulse's thread, with the stream the callback names.
-    void read(pa_stream *stream)
+    void read(pa_stream *named)
     {
         const void *data = nullptr;
         size_t bytes = 0;
         if (stall.served(clock.nowUs())) // see the playback's write
             model.reset();
-        while (pa_stream_readable_size(stream) > 0) {
-            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+        while (pa_stream_readable_size(named) > 0) {
+            if (pa_stream_peek(named, &data, &bytes) < 0 || bytes == 0)
                 break;
             const qint64 frames = qint64(bytes) / 2;
             if (data) {
@@ -505,9 +473,9 @@ struct PulseAudioInput::Private
                 sink->samplesCaptured(nextFrame, silence.data(), frames);
             }
             nextFrame += frames;
-            pa_stream_drop(stream);
+            pa_stream_drop(named);
         }
-        probe.request(stream);
+        probe.request(named);
     }
 };
 
@@ -605,7 +573,7 @@ bool PulseAudioInput::isClockSettled() const
 
 qint64 PulseAudioInput::overflowCount() const
 {
-    return d->overflows + d->model.reanchorCount() + d->stall.stalls + d->connection.losses;
+    return d->overflows + d->model.reanchorCount() + d->stall.stalls() + d->connection.losses;
 }
 
 QString PulseAudioInput::description() const

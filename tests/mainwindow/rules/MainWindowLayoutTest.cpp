@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/MainWindowLayout.h"
+#include "mainwindow/rules/MainWindowLayout.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/PaintOrder.h"
+#include "mainwindow/rules/PaintOrder.h"
 
 #include "engine/ORVA_Experiment.h"
 #include "support/Logger.h"

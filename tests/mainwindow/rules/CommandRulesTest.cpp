@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/CommandRules.h"
+#include "mainwindow/rules/CommandRules.h"
 
 #include <QTest>
 

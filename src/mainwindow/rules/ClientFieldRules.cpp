@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/ClientFieldRules.h"
+#include "mainwindow/rules/ClientFieldRules.h"
 
 namespace orva {
 
