@@ -174,7 +174,7 @@ void ClientDatabaseDialogTest::keysAloneChooseAClientAndOpenItsRun()
 {
     ClientDatabase database(m_list, StringTable::german(), 0);
     ScriptedDialogRunner runner;
-    ClientDatabaseDialog dialog(StringTable::german(), database, runner, nullptr);
+    ClientDatabaseDialog databaseDialog(StringTable::german(), database, runner, nullptr);
     int runRows = -1;
     bool mayDelete = false;
     runner.scripts << [&](QDialog &dialog) {
@@ -190,7 +190,7 @@ void ClientDatabaseDialogTest::keysAloneChooseAClientAndOpenItsRun()
         QTest::keyClick(runs, Qt::Key_Down); // the older run, the last row
         QTest::keyClick(runs, Qt::Key_Return);
     };
-    QCOMPARE(dialog.run(), ClientDatabase::kOpenRun);
+    QCOMPARE(databaseDialog.run(), ClientDatabase::kOpenRun);
     QCOMPARE(runRows, 2);
     QVERIFY(mayDelete); // as after a click on the run
     QCOMPARE(database.chosen()->runFile(), QStringLiteral("Fe-8.orv"));
@@ -202,7 +202,7 @@ void ClientDatabaseDialogTest::keysAloneChooseAClientAndOpenItsRun()
         QTest::keyClick(clients, Qt::Key_Down);
         QTest::keyClick(clients, Qt::Key_Return);
     };
-    QCOMPARE(dialog.run(), ClientDatabase::kContinueWithClient);
+    QCOMPARE(databaseDialog.run(), ClientDatabase::kContinueWithClient);
     QCOMPARE(database.chosen()->lastName(), QStringLiteral("Bach"));
 }
 
@@ -210,7 +210,7 @@ void ClientDatabaseDialogTest::tabMovesBetweenTheListsAndTheButtons()
 {
     ClientDatabase database(m_list, StringTable::german(), 0);
     ScriptedDialogRunner runner;
-    ClientDatabaseDialog dialog(StringTable::german(), database, runner, nullptr);
+    ClientDatabaseDialog databaseDialog(StringTable::german(), database, runner, nullptr);
     QList<QWidget *> visited;
     QList<QWidget *> expected;
     runner.scripts << [&](QDialog &dialog) {
@@ -227,7 +227,7 @@ void ClientDatabaseDialogTest::tabMovesBetweenTheListsAndTheButtons()
         }
         dialog.reject();
     };
-    QCOMPARE(dialog.run(), ClientDatabase::kNothingChosen);
+    QCOMPARE(databaseDialog.run(), ClientDatabase::kNothingChosen);
     QCOMPARE(visited, expected);
 }
 
