@@ -49,6 +49,10 @@ install_packages() {
     step "apt-get install" "$log" $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The program's tree: optimised as it ships, warnings as errors, without debug information
+# (less to compile and link; configure a tree of your own to debug).
+main_options=(-DORVA_WERROR=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
+
 configure_and_build() { # configure_and_build <dir> <cmake options...>
     local dir=$1
     shift
@@ -64,7 +68,7 @@ configure_and_build() { # configure_and_build <dir> <cmake options...>
 case "$mode" in
 run)
     install_packages
-    configure_and_build "$build" -DORVA_WERROR=ON
+    configure_and_build "$build" "${main_options[@]}"
     say "making the demo installation in $build/demo"
     step "demo installation" "$logs/demo.log" "$here/tools/make-demo-installation.sh" \
         "$build/tools/demo/orva_material_listing" "$build/demo"
@@ -75,7 +79,7 @@ run)
     ;;
 test)
     install_packages
-    configure_and_build "$build" -DORVA_WERROR=ON
+    configure_and_build "$build" "${main_options[@]}"
     cd "$build"
     # The demo installation first, once: both runs below play from it.
     ctest --output-on-failure -R '^demo\.installation$' >"$logs/demo-tests.log" 2>&1 \
@@ -167,7 +171,7 @@ sanitize)
     ;;
 package)
     install_packages
-    configure_and_build "$build" -DORVA_WERROR=ON
+    configure_and_build "$build" "${main_options[@]}"
     cd "$build"
     step "cpack" "$logs/cpack.log" cpack -G DEB
     say "the package: $(ls "$build"/orva_*.deb)"

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     for (const int language : { 0, 2 }) {
         RunFileContent content;
-        content.mode = 2;
+        content.mode = MainTest;
         const int code = readBytes(bytes, language, content);
         if (code != 0 && code != 1 && code != -1)
             std::abort();
