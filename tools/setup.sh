@@ -134,6 +134,7 @@ test)
             | paste -sd'|')
         say "sound tests that failed at their first attempt, run once more: ${failed//|/ }"
         again_log=$logs/sound-tests-again.log
+        rm -f "$again_log"
         if [ -n "$failed" ] && ctest --output-on-failure -R "^($failed)\$" -FS demo >"$again_log" 2>&1; then
             say "passed only at their second attempt: ${failed//|/ }"
         else
@@ -151,10 +152,12 @@ test)
         failed_count=$((failed_count + ${bad:-0}))
         skipped=$((skipped + skip))
     done
-    if [ "$sound_status" -ne 0 ] && [ "$status" -eq 0 ]; then
-        # Every sound test that failed once passed at its second attempt.
-        passed=$((passed + $(echo "$failed" | tr '|' '\n' | grep -c .)))
-        failed_count=$((failed_count - $(echo "$failed" | tr '|' '\n' | grep -c .)))
+    if [ -n "${again_log:-}" ] && [ -f "$again_log" ]; then
+        # A sound test that failed once counts by its second attempt.
+        total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$again_log" | tail -n 1)
+        bad=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$again_log" | tail -n 1)
+        passed=$((passed + ${total:-0} - ${bad:-0}))
+        failed_count=$((failed_count - ${total:-0} + ${bad:-0}))
     fi
     [ "$status" -eq 0 ] || [ "$failed_count" -gt 0 ] || failed_count=1 # a step beside failed
     say "set-up, build and tests took $SECONDS s"

@@ -66,9 +66,10 @@ struct FlagJudgement
 };
 
 /// The time after a disruption in which the program may still flag a measurement: its clock
-/// models confirm a new line and settle on it again, about a second; three leave room for a host
+/// models fit their line through the reports of the last six seconds, and a disruption in them
+/// can make a model settle again or re-anchor until it has left them; one more second for a host
 /// that stalls again meanwhile.
-constexpr qint64 kResettleUs = 3'000'000;
+constexpr qint64 kResettleUs = 7'000'000;
 
 /// Whether `span` lies within or shortly after one of `disruptions`.
 inline bool disruptedSpan(const TrialSpan &span, const std::vector<Disruption> &disruptions)

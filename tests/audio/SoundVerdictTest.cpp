@@ -97,7 +97,8 @@ void SoundVerdictTest::flagsAreJudgedByTheirCause_data()
     // The measurement spans 10.0 to 11.1 s.
     QTest::newRow("flag, disruption within") << 10'400'000LL << -1LL << true << "disruption";
     QTest::newRow("flag, disruption 2 s before") << 8'000'000LL << -1LL << true << "disruption";
-    QTest::newRow("flag, disruption 5 s before") << 5'000'000LL << -1LL << true << "no cause";
+    QTest::newRow("flag, disruption 6 s before") << 4'000'000LL << -1LL << true << "disruption";
+    QTest::newRow("flag, disruption 8 s before") << 2'000'000LL << -1LL << true << "no cause";
     QTest::newRow("flag, disruption after it") << 12'000'000LL << -1LL << true << "no cause";
     QTest::newRow("flag, none") << -1LL << -1LL << true << "no cause";
     QTest::newRow("flag, the test's fault") << -1LL << 10'300'000LL << true << "test";
