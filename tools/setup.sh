@@ -90,7 +90,9 @@ test)
     # that fails is run once more, both attempts stay in the output, and those that passed only
     # then are named. Soaks (label soak) are long and run by their scripts, not here.
     sound_log=$logs/sound-tests.log
-    ctest --output-on-failure -L sound -LE soak -FS demo --output-log "$logs/sound-tests-all.log" \
+    sound_report=$logs/sound-report.txt
+    rm -f "$sound_report"
+    ORVA_SOUND_REPORT=$sound_report ctest --output-on-failure -L sound -LE soak -FS demo \
         >"$sound_log" 2>&1 &
     sound_pid=$!
     trap 'kill "$sound_pid" 2>/dev/null || true' EXIT
@@ -127,8 +129,7 @@ test)
     # What every sound test saw of the host: its measurements and flags against the disruptions
     # that the recordings outside the program saw.
     say "the sound tests against their references:"
-    sed -n 's/^QINFO  : \(.*\(against the reference\|discarded against\).*\)/  \1/p' \
-        "$logs/sound-tests-all.log" || true
+    sed 's/^/  /' "$sound_report" 2>/dev/null || true
     if [ "$sound_status" -ne 0 ]; then
         failed=$(sed -n '/(Skipped)$/d; s/^[[:space:]]*[0-9]* - \([^ ]*\) (.*)$/\1/p' "$sound_log" \
             | paste -sd'|')

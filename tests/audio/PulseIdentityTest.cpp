@@ -103,7 +103,7 @@ void PulseIdentityTest::onsetComesWhereTheWaveSaysOnOneClock()
     // A trial the program flagged is one it would not keep: it needs a cause that the recording
     // saw. Every other is exact.
     const test::FlagJudgement judgement = test::judgeFlags(spans, reference.disruptions());
-    qInfo("against the reference: %s", qPrintable(judgement.summary()));
+    test::reportAgainstTheReference(judgement.summary());
     QVERIFY2(judgement.flagsWithoutCause.empty(), qPrintable(judgement.summary()));
     if (kept < 5)
         ORVA_SOUND_UNDECIDED(

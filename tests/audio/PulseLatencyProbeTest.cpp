@@ -41,8 +41,8 @@ bool PulseLatencyProbeTest::faultHasACause(const test::ParecRecording &reference
 {
     span.flagged = true;
     const test::FlagJudgement judgement = test::judgeFlags({ span }, reference.disruptions());
-    qInfo("the probe was spoilt by sound faults; against the reference: %s",
-          qPrintable(judgement.summary()));
+    test::reportAgainstTheReference(QStringLiteral("a probe spoilt by sound faults: ")
+                                    + judgement.summary());
     return judgement.flagsWithoutCause.empty();
 }
 

@@ -239,7 +239,7 @@ void PulseRunFaultTest::storedMeasurementsAgreeWithTheRecordingAfterAFault()
     if (faultDone)
         faults.push_back({ faultUs, faultUs + qint64(faultMs) * 1000, 0 });
     const test::FlagJudgement judgement = test::judgeFlags(spans, disruptions, faults);
-    qInfo("presentations discarded against the reference: %s", qPrintable(judgement.summary()));
+    test::reportAgainstTheReference(QStringLiteral("presentations: ") + judgement.summary());
     QVERIFY2(judgement.flagsWithoutCause.empty(), qPrintable(judgement.summary()));
     // A host that held the sound up again and again before the fault came ended the run (three
     // faults in a row, each with its cause): the fault itself could not be judged.

@@ -153,10 +153,11 @@ struct ReferenceResult
 inline FlagJudgement reportFlags(const ReferenceResult &result)
 {
     const FlagJudgement judgement = result.judgement();
-    qInfo("against the reference: %s; parec's pieces came every %.1f ms (the longest pause "
-          "%.1f ms)",
-          qPrintable(judgement.summary()), double(result.pieceIntervalsUs.first) / 1000,
-          double(result.pieceIntervalsUs.second) / 1000);
+    test::reportAgainstTheReference(
+        QStringLiteral("%1; parec's pieces came every %2 ms (the longest pause %3 ms)")
+            .arg(judgement.summary())
+            .arg(double(result.pieceIntervalsUs.first) / 1000, 0, 'f', 1)
+            .arg(double(result.pieceIntervalsUs.second) / 1000, 0, 'f', 1));
     return judgement;
 }
 

@@ -4,6 +4,7 @@
 #include "ParecRecording.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 #include <QTest>
 
@@ -129,6 +130,26 @@ inline FlagJudgement judgeFlags(const std::vector<TrialSpan> &spans,
                                       .arg(nearest);
     }
     return judgement;
+}
+
+/// Prints `text`, what a test saw against its reference, and appends it with the test's name to
+/// the file ORVA_SOUND_REPORT names, if any: the test command prints them all at its end, passed
+/// or not.
+inline void reportAgainstTheReference(const QString &text)
+{
+    qInfo("against the reference: %s", qPrintable(text));
+    const QString path = qEnvironmentVariable("ORVA_SOUND_REPORT");
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::Text))
+        return;
+    const QString tag = QString::fromUtf8(QTest::currentDataTag());
+    file.write(QStringLiteral("%1::%2%3: %4\n")
+                   .arg(QCoreApplication::applicationName(),
+                        QString::fromUtf8(QTest::currentTestFunction()),
+                        tag.isEmpty() ? QString() : QStringLiteral("(%1)").arg(tag), text)
+                   .toUtf8());
 }
 
 /// Sound tests that could not judge: too few measurements on a host that stalled too much. The
