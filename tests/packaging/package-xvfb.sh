@@ -147,6 +147,14 @@ grep -q '^DoAudioIntro 0' "$home/.config/orva/ORVA.ini" || fail "the settings we
 
 # F9's hearing check in the installed program: its recording lies in the installation's media
 # folder (media=, here the demo's), not below the installation root, /usr/share/orva.
+close_by_menu() { # close_by_menu <main window> <when>: Datei → Beenden, and the program's end
+    xdotool windowfocus --sync "$1" key alt+d
+    sleep 0.3
+    xdotool key b
+    wait_for_exit "$orva_pid" 60 || fail "the program ended with $? $2"
+    orva_pid=
+}
+
 check_hearing_check() {
     local main notice second
     start_orva
@@ -174,12 +182,7 @@ check_hearing_check() {
     grep -qF "OSAT 20: Start Audition Test $demo/media/Hoertest01.wav" "$log" \
         || fail "the hearing check did not play the installation's recording: $(grep 'OSAT 20' "$log")"
     if wait_for_window "^ORVA Fehler$" 1 >/dev/null; then fail "the hearing check showed an error"; fi
-    # Closed by its menu, as after the later starts below.
-    xdotool windowfocus --sync "$main" key alt+d
-    sleep 0.3
-    xdotool key b
-    wait_for_exit "$orva_pid" 60 || fail "the program ended with $? after the hearing check"
-    orva_pid=
+    close_by_menu "$main" "after the hearing check"
 }
 check_hearing_check
 
@@ -191,11 +194,7 @@ for _ in 1 2 3 4 5; do
     main=$(wait_for_window "^ORVA 3.1.31$" 30) || fail "the main window did not appear again"
     warm+=($(($(now_ms) - begin)))
     sleep 0.5
-    xdotool windowfocus --sync "$main" key alt+d
-    sleep 0.3
-    xdotool key b
-    wait_for_exit "$orva_pid" 60 || fail "the program ended with $? on a later start"
-    orva_pid=
+    close_by_menu "$main" "on a later start"
 done
 
 # Removed again: no file of the package stays.
