@@ -95,7 +95,12 @@ test)
     ORVA_SOUND_REPORT=$sound_report ctest --output-on-failure -L sound -LE soak -FS demo \
         >"$sound_log" 2>&1 &
     sound_pid=$!
-    trap 'kill "$sound_pid" 2>/dev/null || true' EXIT
+    # Every other test too: most of them wait on windows and timers, and leave the processors to
+    # the builds below.
+    other_log=$logs/other-tests.log
+    nice -n 19 ctest --output-on-failure -j "$jobs" -LE 'sound|soak' -FS demo >"$other_log" 2>&1 &
+    other_pid=$!
+    trap 'kill "$sound_pid" "$other_pid" 2>/dev/null || true' EXIT
     status=0
     beside() { # beside <label> <log> <command...>: at the lowest priority, its log shown
         local label=$1 log=$2 begin=$SECONDS
@@ -118,9 +123,9 @@ test)
         '$here/tools/fuzz-records.sh' 10 SettingsFuzz InstallationValuesFuzz OwnListsFuzz \
             StringTableFuzz"
     beside "fuzzing the WAV reader" "$logs/fuzz-wave.log" "$here/tools/fuzz-wave.sh" 20
-    other_log=$logs/other-tests.log
-    nice -n 19 ctest --output-on-failure -j "$jobs" -LE 'sound|soak' -FS demo >"$other_log" 2>&1 \
-        || status=1
+    other_status=0
+    wait "$other_pid" || other_status=$?
+    [ "$other_status" -eq 0 ] || status=1
     cat "$other_log"
     sound_status=0
     wait "$sound_pid" || sound_status=$?
@@ -168,8 +173,10 @@ test)
 sanitize)
     install_packages
     # The demo installation is the main tree's: made once, it serves both.
+    # Line tables are all the sanitizers' reports need (-g1).
     configure_and_build "$build-sanitize" -DORVA_WERROR=ON -DORVA_SANITIZE=ON \
-        -DORVA_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug -DORVA_DEMO_DIR="$build/demo"
+        -DORVA_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1" \
+        -DORVA_DEMO_DIR="$build/demo"
     cd "$build-sanitize"
     ctest --output-on-failure -j "$jobs" -L core
     ;;
