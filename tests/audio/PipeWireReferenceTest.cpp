@@ -27,7 +27,7 @@ test::TrialDevices pipeWireDevices()
 /// within `boundMs`.
 void checkAgainstTheRecording(const test::ReferenceResult &result,
                               double boundMs = 1.0,
-                              bool judgeFlags = true)
+                              bool strict = true)
 {
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     // An answer the program did not hear is a fault it noticed, never the client's no answer.
@@ -45,14 +45,23 @@ void checkAgainstTheRecording(const test::ReferenceResult &result,
     // cycle, and a clock model that settles again on them now and then is not a disruption that
     // a recording can see.
     const test::FlagJudgement judgement = test::reportFlags(result);
-    if (judgeFlags)
+    if (strict)
         QVERIFY2(judgement.flagsWithoutCause.empty(), qPrintable(judgement.summary()));
     if (errors.size() < size_t(kWantedMeasurements))
         ORVA_SOUND_UNDECIDED(
             QStringLiteral("the host held the sound up too often: %1").arg(judgement.summary()));
-    for (size_t i = 0; i < errors.size(); ++i)
+    for (size_t i = 0; i < errors.size(); ++i) {
+        // Through pipewire-pulse parec's recording itself loses or repeats a graph cycle now and
+        // then on a busy machine: where the recording saw a disruption, its truth is not known.
+        const test::TrialSpan &span = result.spans[size_t(result.measuredSounds[i])];
+        if (!strict && test::disruptedSpan(span, result.disruptions)) {
+            qInfo("sound %d: error %.2f ms, not judged: the recording was disrupted", int(i),
+                  errors[i]);
+            continue;
+        }
         QVERIFY2(std::abs(errors[i]) <= boundMs,
                  qPrintable(QStringLiteral("sound %1: error %2 ms").arg(i).arg(errors[i])));
+    }
     // The intervals between the sounds' starts are printed, not checked: parec's recording
     // through pipewire-pulse loses or repeats a cycle now and then on a busy machine, which
     // moves the sounds after it in the recording, both channels alike.

@@ -62,6 +62,8 @@ struct ReferenceResult
     /// delay longer or shorter by their rates' difference: that is in the truth, and the errors
     /// must not drift.
     std::vector<double> measured;
+    /// The sound of each entry of `measured`, by its index in `spans`.
+    std::vector<int> measuredSounds;
     std::vector<double> truth;
     bool truthKnown = false;
     /// With two devices: the error of each against the two recordings put side by side by when
@@ -549,6 +551,7 @@ ReferenceResult runReferenceTrialsOn(Server &server,
         result.scheduleErrorsFromFirst.push_back((heard[r] - heard[0]) * 1000.0 / heardRate
                                                  - (dues[i] - dues[0]) / 1000.0);
         result.measured.push_back((answers[i] - starts[i]) / 1000.0 - ownOnset / 44.1);
+        result.measuredSounds.push_back(int(i));
         result.truth.push_back(spoken[r] * 1000.0 / spokenRate - heard[r] * 1000.0 / heardRate);
         const std::optional<qint64> heardUs = ears ? ears->arrivalUs(heard[r]) : std::nullopt;
         const std::optional<qint64> spokenUs = voice ? voice->arrivalUs(spoken[r]) : std::nullopt;
