@@ -24,7 +24,8 @@ test::TrialDevices pipeWireDevices()
 }
 
 /// Prints the errors of `result` and checks each against the truth of the one-clock recording:
-/// within `boundMs`.
+/// within `boundMs`. Not `strict` (libpulse on pipewire-pulse): flags are printed, not judged,
+/// and so are values where the recording itself was disrupted.
 void checkAgainstTheRecording(const test::ReferenceResult &result,
                               double boundMs = 1.0,
                               bool strict = true)
