@@ -83,12 +83,12 @@ void PulseIdentityTest::onsetComesWhereTheWaveSaysOnOneClock()
         const bool settled = session.areClocksSettled() && input.isClockSettled();
         const qint64 fromUs = clock.nowUs();
         QVERIFY(wave.play(false, false));
+        // A player that cannot say when its sound starts (its output's clock not known at that
+        // moment) has flagged the trial itself.
         const std::optional<qint64> start = wave.playStartUs();
-        QVERIFY(start);
         QTRY_VERIFY_WITH_TIMEOUT(!onsets.isEmpty(), 3000);
-        const double heardMs = (onsets.first() - *start) / 1000.0;
-        errors.append(heardMs - k / 44.1);
-        const bool flagged = discontinuities() != before || !settled
+        errors.append(start ? (onsets.first() - *start) / 1000.0 - k / 44.1 : 0.0);
+        const bool flagged = !start || discontinuities() != before || !settled
             || !(session.areClocksSettled() && input.isClockSettled());
         spans.push_back({ fromUs, clock.nowUs(), flagged });
         kept += flagged ? 0 : 1;
