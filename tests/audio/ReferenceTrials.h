@@ -46,11 +46,11 @@ soundOnsets(const std::vector<qint16> &samples, int magnitude, qint64 quietFrame
 struct ReferenceResult
 {
     QString error; ///< why nothing could be measured; empty when the trials ran
-    int missed = 0; ///< sounds without an answer from the program
+    int missed = 0; ///< sounds without an answer or without a start time from the program
     int flagged = 0; ///< measurements flagged for a glitch, left out of the lists below
     /// The sounds flagged: their measurement was touched by a fault the program noticed.
     std::vector<int> flaggedSounds;
-    /// Sounds without an answer that were flagged too (a fault, not the listener).
+    /// Of those, the ones flagged too (a fault the program noticed, not the listener).
     int missedAndFlagged = 0;
     qint64 glitches = 0;
     std::vector<double> trialMinutes; ///< when each sound started, from the first
@@ -411,7 +411,9 @@ ReferenceResult runReferenceTrialsOn(Server &server,
         else if (onsetUs)
             ++kept;
         result.spans.push_back({ askedUs, clock.nowUs(), flagged.back() });
-        if (!onsetUs && flagged.back())
+        // A sound the player could not time (its clock settling again) is as missed as one
+        // without an answer; either is a fault the program must have noticed.
+        if ((!onsetUs || !startUs) && flagged.back())
             ++result.missedAndFlagged;
         starts.push_back(startUs.value_or(-1));
         answers.push_back(onsetUs.value_or(-1));
