@@ -149,21 +149,26 @@ test)
         cat "$again_log"
     fi
     # One closing line over both runs: a test counts once, by its last attempt.
+    counts() { # counts <ctest log>: "<tests run> <failed> <skipped>"
+        local total bad skip
+        total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$1" | tail -n 1)
+        bad=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$1" | tail -n 1)
+        skip=$(grep -c '(Skipped)$' "$1" || true)
+        echo "${total:-0} ${bad:-0} ${skip:-0}"
+    }
     passed=0 failed_count=0 skipped=0
     for log in "$other_log" "$sound_log"; do
-        total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
-        bad=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
-        skip=$(grep -c '(Skipped)$' "$log" || true)
-        passed=$((passed + ${total:-0} - ${bad:-0} - skip))
-        failed_count=$((failed_count + ${bad:-0}))
+        read -r total bad skip < <(counts "$log")
+        passed=$((passed + total - bad - skip))
+        failed_count=$((failed_count + bad))
         skipped=$((skipped + skip))
     done
     if [ -n "${again_log:-}" ] && [ -f "$again_log" ]; then
         # A sound test that failed once counts by its second attempt.
-        total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$again_log" | tail -n 1)
-        bad=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$again_log" | tail -n 1)
-        passed=$((passed + ${total:-0} - ${bad:-0}))
-        failed_count=$((failed_count - ${total:-0} + ${bad:-0}))
+        read -r total bad skip < <(counts "$again_log")
+        passed=$((passed + total - bad - skip))
+        failed_count=$((failed_count - total + bad))
+        skipped=$((skipped + skip))
     fi
     [ "$status" -eq 0 ] || [ "$failed_count" -gt 0 ] || failed_count=1 # a step beside failed
     say "set-up, build and tests took $SECONDS s"
