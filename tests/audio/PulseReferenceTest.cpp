@@ -83,8 +83,14 @@ void PulseReferenceTest::reactionTimesAgreeWithTheRecordings()
     // stream time) would drift by the listener's own drift, milliseconds a minute when busy.
     // The median of the slopes between pairs, so that one value off the line does not tilt a
     // quarter of a minute's trials; the least-squares drift is printed beside it.
-    qInfo("drift by the median of the slopes: %.2f ms/min", figures.robustDriftPerMinute);
-    QVERIFY2(std::abs(figures.robustDriftPerMinute) <= 0.3,
+    // Over the few seconds of a row on one clock the values' scatter on a busy host alone may
+    // tilt the line by more than 0.3 ms/min: a drift counts beyond three standard errors of the
+    // slope. A clock that is not the device's drifts by milliseconds a minute, far beyond both.
+    const double driftBound = 0.3 + 3 * figures.driftStandardError;
+    qInfo("drift by the median of the slopes: %.2f ms/min (allowed %.2f: 0.3 and three standard "
+          "errors of the slope)",
+          figures.robustDriftPerMinute, driftBound);
+    QVERIFY2(std::abs(figures.robustDriftPerMinute) <= driftBound,
              qPrintable(QStringLiteral("drift %1 ms/min").arg(figures.robustDriftPerMinute)));
     // Each sound's start and answer: the intervals between them as in the recordings. (Over
     // 1.1 s a device's own rate moves them by a fraction of a millisecond only.)

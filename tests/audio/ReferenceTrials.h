@@ -173,6 +173,9 @@ struct Figures
     /// that one value off the line (a flag a busy host made the program leave out next to it)
     /// does not tilt over a short session.
     double robustDriftPerMinute = 0;
+    /// The standard error of the straight line's slope: how far the scatter of the values alone
+    /// may tilt a drift over the time the values span (wide over a few seconds of a busy host).
+    double driftStandardError = 0;
 };
 
 inline Figures figuresOf(const std::vector<double> &values, const std::vector<double> &minutes = {})
@@ -197,6 +200,14 @@ inline Figures figuresOf(const std::vector<double> &values, const std::vector<do
             sxx += (minutes[i] - mt) * (minutes[i] - mt);
         }
         f.driftPerMinute = sxx > 0 ? sxy / sxx : 0;
+        if (sxx > 0 && values.size() > 2) {
+            double residuals = 0;
+            for (size_t i = 0; i < values.size(); ++i) {
+                const double r = values[i] - f.mean - f.driftPerMinute * (minutes[i] - mt);
+                residuals += r * r;
+            }
+            f.driftStandardError = std::sqrt(residuals / double(values.size() - 2) / sxx);
+        }
         std::vector<double> slopes;
         for (size_t i = 0; i < values.size(); ++i) {
             for (size_t j = i + 1; j < values.size(); ++j) {
