@@ -95,8 +95,14 @@ void PulseHearingCheckTest::toneMovesFromTheLeftEarToTheRight()
     const auto [first, last] = audibleExtent({ left, right }, 300);
     QVERIFY2(first >= 0, "nothing reached the headphones");
     const qint64 frames = last - first + 1;
-    qInfo("tone heard for %.3f s of a %d ms recording", frames / 44100.0, view.periodMs);
-    QVERIFY(qAbs(frames * 1000 / 44100 - view.periodMs) < 100);
+    // A host or server held up while the tone plays stretches what the monitor recorded of it
+    // by up to the time held: the recording's own disruptions widen the bound by as much.
+    qint64 heldMs = 0;
+    for (const Disruption &d : sound.ears.disruptions())
+        heldMs += std::max(d.toUs - d.fromUs, d.worstLateUs) / 1000;
+    qInfo("tone heard for %.3f s of a %d ms recording; the recording was held up for %lld ms",
+          frames / 44100.0, view.periodMs, static_cast<long long>(heldMs));
+    QVERIFY(qAbs(frames * 1000 / 44100 - view.periodMs) < 100 + heldMs);
     const qint64 quarter = frames / 4;
     const double firstLeft = rms(left, first, first + quarter);
     const double firstRight = rms(right, first, first + quarter);
