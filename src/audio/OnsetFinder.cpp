@@ -264,35 +264,64 @@ AcousticOnset OnsetFinder::find(std::span<const qint16> samples,
         return false;
     };
 
+    // Room noise now and then rises above its measured floor, but in no band by 6 dB.
+    auto isFaint = [&](qint64 from, qint64 to) {
+        for (int b = 0; b < BandCount; ++b)
+            for (qint64 k = from; k <= to; ++k)
+                if (a.energy[b][size_t(k)] >= 4 * noise.frameLimit[b])
+                    return false;
+        return true;
+    };
+    auto isSound = [&](qint64 from, qint64 to) { return !isFaint(from, to) && !isClick(from, to); };
+    // Whether the sound that ends at frame `end` goes on into voicing with no silence longer than
+    // kMaxGapMs (faint noise and clicks count as silence); a breath does not.
+    auto goesOnIntoVoicing = [&](qint64 end) {
+        for (qint64 k = end + 1; k < a.frames() && k - end <= kMaxGapMs; ++k) {
+            if (!active(k))
+                continue;
+            const qint64 next = runEnd(k);
+            if (!isSound(k, next)) {
+                k = next;
+                continue;
+            }
+            if (voicedWithin(k, next))
+                return true;
+            end = next;
+            k = next;
+        }
+        return false;
+    };
+
     // The stretch of sound the voice key fired in. A click there, or a breath (a sound without
-    // voicing that a silence parts from what follows), is passed over for the sound after it.
+    // voicing that a silence parts from what follows), is passed over for the sound after it; so
+    // is room noise that reached the threshold before the answer began.
     qint64 anchor = -1;
-    const qint64 lastAnchor = a.frameAt(trigger) + 300;
-    for (qint64 k = std::max(first, a.frameAt(trigger) - 1); k < a.frames() && k <= lastAnchor;) {
+    for (qint64 k = std::max(first, a.frameAt(trigger) - 1); k < a.frames();) {
         if (!active(k)) {
             ++k;
             continue;
         }
         const qint64 from = runStart(k);
         const qint64 end = runEnd(k);
-        bool breath = false;
-        if (!voicedWithin(from, end)) {
-            qint64 next = end + 1;
-            while (next < a.frames() && next <= lastAnchor && !active(next))
-                ++next;
-            breath = next - end > kMaxGapMs && next <= lastAnchor && next < a.frames();
-        }
-        if (!isClick(from, end) && !breath) {
+        if (isSound(from, end) && (voicedWithin(from, end) || goesOnIntoVoicing(end))) {
             anchor = k;
             break;
         }
         k = end + 1;
     }
+    // An answer whose voicing the finder does not see (a creaky or very low voice): its first
+    // sound long enough to be a syllable.
+    for (qint64 k = std::max(first, a.frameAt(trigger) - 1); anchor < 0 && k < a.frames();) {
+        const qint64 end = active(k) ? runEnd(k) : k;
+        if (active(k) && isSound(k, end) && end - runStart(k) + 1 >= kMinSyllableMs)
+            anchor = k;
+        k = end + 1;
+    }
     if (anchor < 0)
-        return undecided(QStringLiteral("nothing above the noise where the voice key fired"));
+        return undecided(QStringLiteral("no sound 6 dB above the noise from the voice key on"));
 
     // Back over the sound and over short silences within it (a stop's closure), but not over a
-    // longer silence or onto a click standing before it.
+    // longer silence, onto a click, or onto faint noise that is not right before it.
     qint64 start = runStart(anchor);
     for (;;) {
         if (start <= first)
@@ -303,16 +332,10 @@ AcousticOnset OnsetFinder::find(std::span<const qint16> samples,
         if (k < first || !active(k))
             break;
         const qint64 earlier = runStart(k);
-        if (isClick(earlier, k))
+        if (isClick(earlier, k) || (isFaint(earlier, k) && start - k > kMaxFaintGapMs))
             break;
         start = earlier;
     }
-
-    double loudest = 0;
-    for (qint64 k = start; k <= runEnd(anchor); ++k)
-        loudest = std::max(loudest, a.energy[Broad][size_t(k)]);
-    if (loudest < 4 * noise.frameLimit[Broad])
-        return undecided(QStringLiteral("the answer stands less than 6 dB above the noise"));
 
     // To the sample: the first sample above the noise of a band that made the first frame sound.
     AcousticOnset onset;
@@ -352,14 +375,14 @@ AcousticOnset OnsetFinder::find(std::span<const qint16> samples,
         return onset;
     }
     // Noise first: a burst is at its loudest within a few ms, frication rises over tens of ms.
-    const qint64 noiseEnd = std::min(voicing.value_or(n), onsetSample + 80 * ms);
+    const qint64 noiseEnd = std::min(voicing.value_or(n), onsetSample + 20 * ms);
     double peak = 0;
     for (qint64 i = onsetSample; i + a.window <= noiseEnd; i += a.hop)
         peak = std::max(peak, a.energy[Broad][size_t(a.frameAt(i))]);
     qint64 rise = onsetSample;
-    while (rise + a.hop < noiseEnd && a.energy[Broad][size_t(a.frameAt(rise))] < 0.1 * peak)
+    while (rise + a.hop < noiseEnd && a.energy[Broad][size_t(a.frameAt(rise))] < 0.3 * peak)
         rise += a.hop;
-    if (rise - onsetSample <= 8 * ms) {
+    if (rise - onsetSample <= 5 * ms) {
         onset.kind = OnsetKind::Burst;
         onset.voicingSample = voicing;
     } else {

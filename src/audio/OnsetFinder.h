@@ -50,7 +50,11 @@ public:
     /// A sound with fewer ms within 10 dB of its loudest is a click.
     static constexpr int kMinSoundMs = 3;
     /// A silence longer than this separates the answer from an earlier sound (a breath).
-    static constexpr int kMaxGapMs = 12;
+    static constexpr int kMaxGapMs = 25;
+    /// Sound without voicing this long is taken as the answer when none has voicing.
+    static constexpr int kMinSyllableMs = 60;
+    /// Faint sound (less than 6 dB above the noise) belongs to the answer only this close to it.
+    static constexpr int kMaxFaintGapMs = 10;
 
     /// `samples`: the answer, 16-bit mono at `sampleRate`; `syllableStart` and `trigger` (the
     /// sample at which the voice key fired) index into it. The noise floor comes from the samples
