@@ -3,9 +3,10 @@
 
 // Runs one made answer (OnsetCorpus.h) through the program's capture and onset finder, headless:
 // the samples enter the real capture class as the sound server's thread hands them over, the
-// voice key's onset comes back as the run controller takes it, and the answer is cut from what
-// the capture passed on, with the syllable start and the voice key's trigger on its timeline.
+// voice key's onset comes back as the run controller takes it, and the answer recorder beside the
+// voice key cuts the answer, with the syllable start and the voice key's trigger on its timeline.
 
+#include "audio/AnswerRecorder.h"
 #include "audio/ORVA_WaveInDevice.h"
 #include "audio/OnsetCorpus.h"
 #include "audio/OnsetFinder.h"
@@ -26,20 +27,6 @@ struct TrialOutcome
     qint64 answerFirstFrame = 0; ///< the input frame of the answer's sample 0
 };
 
-/// Every sample the capture passes on, with its input frame.
-class CollectingTap final : public CaptureSink
-{
-public:
-    void samplesCaptured(qint64 frame, const qint16 *captured, qint64 count) override
-    {
-        if (samples.empty())
-            firstFrame = frame;
-        samples.insert(samples.end(), captured, captured + count);
-    }
-    qint64 firstFrame = 0;
-    std::vector<qint16> samples;
-};
-
 /// The input frame that ExactAudioInput stamps with `us`.
 inline qint64 frameOfStamp(const ExactAudioInput &input, qint64 us)
 {
@@ -58,30 +45,37 @@ inline TrialOutcome runTrial(const Trial &trial)
     ManualClock clock;
     ExactAudioInput input;
     ORVA_WaveInDevice device(clock);
-    CollectingTap tap;
+    AnswerRecorder recorder;
     TrialOutcome outcome;
     if (!device.startCapture(&input))
         return outcome;
-    device.setTap(&tap);
+    device.setTap(&recorder);
     const qint64 acceptFromUs = *input.frameTimeUs(trial.syllableStartFrame + 200 * 44100 / 1000);
     device.setOnsetHandler([&](qint64 us) {
         if (!outcome.triggerFrame && us >= acceptFromUs)
             outcome.triggerFrame = frameOfStamp(input, us);
     });
-    // In the server's periods of 10 ms.
+    // In the server's periods of 10 ms; the answer begins when its syllable has left.
     const qint64 period = 441;
-    for (qint64 i = 0; i < qint64(trial.samples.size()); i += period)
+    for (qint64 i = 0; i < qint64(trial.samples.size()); i += period) {
+        if (trial.firstFrame + i >= trial.syllableStartFrame && !recorder.isAnswerOpen())
+            recorder.beginAnswer(trial.syllableStartFrame);
         input.deliver(trial.firstFrame + i, trial.samples.data() + i,
                       std::min<qint64>(period, qint64(trial.samples.size()) - i));
+    }
     QCoreApplication::processEvents();
+    if (outcome.triggerFrame)
+        recorder.markVoiceKey(*outcome.triggerFrame);
+    recorder.endAnswer(trial.firstFrame + qint64(trial.samples.size()));
     device.setTap(nullptr);
     device.stopCapture();
 
-    outcome.answerFirstFrame = tap.firstFrame;
-    if (!outcome.triggerFrame)
+    const std::optional<RecordedAnswer> answer = recorder.takeFinished();
+    if (!answer || !answer->voiceKeyFrame)
         return outcome;
-    outcome.onset = OnsetFinder::find(tap.samples, trial.syllableStartFrame - tap.firstFrame,
-                                      *outcome.triggerFrame - tap.firstFrame, 44100);
+    outcome.answerFirstFrame = answer->firstFrame;
+    outcome.onset = OnsetFinder::find(answer->samples, answer->indexOf(answer->syllableStartFrame),
+                                      answer->indexOf(*answer->voiceKeyFrame), 44100);
     return outcome;
 }
 
