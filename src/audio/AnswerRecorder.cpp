@@ -9,6 +9,13 @@
 
 namespace orva {
 
+namespace {
+
+// Two seconds to answer and two to judge, with some to spare.
+constexpr qint64 kUsualAnswerFrames = 44100 * 5;
+
+} // namespace
+
 AnswerRecorder::AnswerRecorder(qint64 preRollFrames)
     : m_preRollFrames(std::max<qint64>(1, preRollFrames))
     , m_ring(size_t(m_preRollFrames + kLateBeginFrames), 0)
@@ -29,6 +36,8 @@ void AnswerRecorder::beginAnswer(qint64 syllableStartFrame)
         answer.missingFrames = oldest - answer.firstFrame;
         answer.firstFrame = oldest;
     }
+    // Room for a usual answer, so that the device's thread seldom waits for a larger buffer.
+    answer.samples.reserve(size_t(m_preRollFrames + kUsualAnswerFrames));
     const qint64 ringSize = qint64(m_ring.size());
     for (qint64 frame = answer.firstFrame; frame < m_ringEndFrame; ++frame)
         answer.samples.push_back(m_ring[size_t(frame % ringSize)]);
