@@ -38,9 +38,10 @@ void AnswerRecorder::beginAnswer(qint64 syllableStartFrame)
     }
     // Room for a usual answer, so that the device's thread seldom waits for a larger buffer.
     answer.samples.reserve(size_t(m_preRollFrames + kUsualAnswerFrames));
-    const qint64 ringSize = qint64(m_ring.size());
-    for (qint64 frame = answer.firstFrame; frame < m_ringEndFrame; ++frame)
-        answer.samples.push_back(m_ring[size_t(frame % ringSize)]);
+    if (m_ringFrames > 0) {
+        for (qint64 frame = std::max(answer.firstFrame, oldest); frame < m_ringEndFrame; ++frame)
+            answer.samples.push_back(m_ring[ringIndex(frame)]);
+    }
     m_open = std::move(answer);
     m_openEndFrame.reset();
 }
@@ -104,15 +105,21 @@ void AnswerRecorder::samplesCaptured(qint64 firstFrame, const qint16 *samples, q
         // Skipped frames are silence in the ring, so that each frame keeps its place.
         const qint64 from = std::max(m_ringEndFrame, firstFrame - ringSize);
         for (qint64 frame = from; frame < firstFrame; ++frame)
-            m_ring[size_t(frame % ringSize)] = 0;
+            m_ring[ringIndex(frame)] = 0;
         m_ringFrames += firstFrame - m_ringEndFrame;
     }
     for (qint64 i = std::max<qint64>(0, count - ringSize); i < count; ++i)
-        m_ring[size_t((firstFrame + i) % ringSize)] = samples[i];
+        m_ring[ringIndex(firstFrame + i)] = samples[i];
     m_ringEndFrame = firstFrame + count;
     m_ringFrames = std::min(ringSize, m_ringFrames + count);
     if (m_open)
         appendToOpen(firstFrame, samples, count);
+}
+
+size_t AnswerRecorder::ringIndex(qint64 frame) const
+{
+    const qint64 size = qint64(m_ring.size());
+    return size_t((frame % size + size) % size); // a frame below 0, should one come, too
 }
 
 void AnswerRecorder::appendToOpen(qint64 firstFrame, const qint16 *samples, qint64 count)

@@ -71,6 +71,7 @@ public:
 private:
     void appendToOpen(qint64 firstFrame, const qint16 *samples, qint64 count);
     void finishOpen();
+    size_t ringIndex(qint64 frame) const;
 
     const qint64 m_preRollFrames;
     mutable QMutex m_lock; // guards everything below between the device's thread and the run's

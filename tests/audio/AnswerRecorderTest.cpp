@@ -181,6 +181,11 @@ void AnswerRecorderTest::closesAnAnswerThatIsNeverEnded()
     const std::optional<RecordedAnswer> answer = recorder.takeFinished();
     QVERIFY(answer.has_value());
     QCOMPARE(qint64(answer->samples.size()), AnswerRecorder::kMaxAnswerFrames);
+    // Begun before anything was captured, with no frames before 0: the pre-roll is missing, not
+    // made up.
+    QCOMPARE(answer->firstFrame, qint64(0));
+    QCOMPARE(answer->missingFrames, qint64(100));
+    QVERIFY(onItsTimeline(*answer));
     recorder.beginAnswer(AnswerRecorder::kMaxAnswerFrames + 6000);
     recorder.cancelAnswer();
     feed(recorder, AnswerRecorder::kMaxAnswerFrames + 5000, 10000);
