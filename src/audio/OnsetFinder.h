@@ -54,7 +54,7 @@ public:
     /// Sound without voicing this long is taken as the answer when none has voicing.
     static constexpr int kMinSyllableMs = 60;
     /// Faint sound (less than 6 dB above the noise) belongs to the answer only this close to it.
-    static constexpr int kMaxFaintGapMs = 10;
+    static constexpr int kMaxFaintGapMs = 15;
 
     /// `samples`: the answer, 16-bit mono at `sampleRate`; `syllableStart` and `trigger` (the
     /// sample at which the voice key fired) index into it. The noise floor comes from the samples
