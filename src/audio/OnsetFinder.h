@@ -37,11 +37,14 @@ struct AcousticOnset
 };
 
 /// Finds the acoustic onset of one recorded answer: from the voice key's trigger back to where the
-/// signal leaves the noise floor measured before the syllable started, in three bands (broad,
-/// voicing below 900 Hz, bursts and frication above 2.5 kHz), with a minimum duration that drops
-/// clicks and a gap that keeps an earlier breath apart. Says "undecided" rather than guess when the
-/// noise before the syllable is missing or loud, or the sound reaches back to the syllable start.
-/// Pure function of its input; any thread.
+/// signal leaves the noise floor measured before the syllable started, in three bands (broad
+/// above 150 Hz, voicing below 900 Hz, bursts and frication above 2.5 kHz), with a minimum duration
+/// that drops clicks and a silence that keeps an earlier breath apart. The voice key may have fired
+/// on a click, a breath or room noise: the answer is then the first voiced sound after it. Says
+/// "undecided" rather than guess when the noise before the syllable is missing, when nothing after
+/// the trigger stands 6 dB above it, or when the sound reaches back to the syllable start.
+/// Pure function of its input, some tens of ms for an answer of a few seconds; any thread (best not
+/// the UI thread).
 class OnsetFinder
 {
 public:
