@@ -3,7 +3,7 @@
 # on) and runs each for a bounded time:
 #   tools/fuzz-records.sh [seconds per target, default 60] [target ...]
 # Targets: RunFileFuzz UserLogFuzz SettingsFuzz InstallationValuesFuzz OwnListsFuzz StringTableFuzz
-# (all of them when none is named). Each corpus starts from the target's seeds (the records test
+# AnswerRecordingsFuzz (all of them when none is named). Each corpus starts from the target's seeds (the records test
 # files, tests/fuzz/seeds/<target>, the string tables) and grows in build-fuzz/records/corpus. An
 # input that makes a target fail is copied to the fuzz-regressions folder of the reader's tests
 # (tests/records/data or tests/support/data), where those tests read it from then on, and the script
@@ -15,7 +15,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(RunFileFuzz UserLogFuzz SettingsFuzz InstallationValuesFuzz
-    OwnListsFuzz StringTableFuzz)
+    OwnListsFuzz StringTableFuzz AnswerRecordingsFuzz)
 out=${ORVA_FUZZ_DIR:-$here/build-fuzz/records}
 records=$here/tests/records/data
 

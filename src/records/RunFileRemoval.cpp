@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/RunFileRemoval.h"
 
+#include "records/AnswerRecordings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +31,11 @@ Status RunFileRemoval::remove(const QString &path, const QString &languageFolder
     const Status inside = checkInside(path, languageFolder);
     if (!inside.ok())
         return inside;
+    // The recorded answers go first: a run whose recordings could not be deleted stays listed,
+    // so that deleting it again removes them, and no recording outlives its run.
+    const Status recordings = AnswerRecordings::remove(path);
+    if (!recordings.ok())
+        return recordings;
     QFile file(path);
     if (!file.remove())
         return Status::failure(

@@ -16,7 +16,7 @@ public:
     /// Success when `path` is an existing "*.orv" file (not a link) whose folder is
     /// `languageFolder`; otherwise why not.
     [[nodiscard]] static Status checkInside(const QString &path, const QString &languageFolder);
-    /// checkInside(), then deletes the file.
+    /// checkInside(), then deletes the run's recorded answers and the file.
     [[nodiscard]] static Status remove(const QString &path, const QString &languageFolder);
 };
 

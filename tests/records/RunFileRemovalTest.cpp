@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/RunFileRemoval.h"
 
+#include "records/AnswerRecordings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,6 +31,8 @@ private slots:
     void deletesExactlyTheChosenRunOfTwoInOneMinute();
     void refusesPathsThatAreNoRunFileOfTheFolder_data();
     void refusesPathsThatAreNoRunFileOfTheFolder();
+    void deletesTheRunsRecordedAnswersWithIt();
+    void keepsARunWhoseRecordingsCannotBeDeleted();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -89,6 +93,48 @@ void RunFileRemovalTest::refusesPathsThatAreNoRunFileOfTheFolder()
     QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::System), before);
     QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("data/outside.orv"))));
     QVERIFY(QFile::exists(m_dir->filePath("data/en_us/Ohm-Eva_24-05-17_14-30-HT60.orv")));
+}
+
+namespace {
+
+AnswerSet twoAnswers()
+{
+    AnswerSet set;
+    for (int presentation : { 1, 2 }) {
+        StoredAnswer answer;
+        answer.marks.presentation = presentation;
+        answer.samples.assign(4410, qint16(presentation * 100));
+        set.answers.push_back(answer);
+    }
+    return set;
+}
+
+} // namespace
+
+void RunFileRemovalTest::deletesTheRunsRecordedAnswersWithIt()
+{
+    const QString meant = m_folder + QStringLiteral("/Ohm-Eva_24-05-17_14-30-HT60.orv");
+    const QString other = m_folder + QStringLiteral("/Ohm-Eva_24-05-17_14-30-VT12.orv");
+    QVERIFY(AnswerRecordings::save(meant, twoAnswers()).ok());
+    QVERIFY(AnswerRecordings::save(other, twoAnswers()).ok());
+    QVERIFY(RunFileRemoval::remove(meant, m_folder).ok());
+    QVERIFY(!QFile::exists(meant));
+    QVERIFY(!QFileInfo::exists(AnswerRecordings::folderOf(meant))); // no recording is left
+    const Result<AnswerSet> kept = AnswerRecordings::load(other);
+    QVERIFY(kept.ok());
+    QCOMPARE(int(kept.value().answers.size()), 2);
+}
+
+void RunFileRemovalTest::keepsARunWhoseRecordingsCannotBeDeleted()
+{
+    const QString meant = m_folder + QStringLiteral("/Ohm-Eva_24-05-17_14-30-HT60.orv");
+    QVERIFY(AnswerRecordings::save(meant, twoAnswers()).ok());
+    // Something the program did not put there: it deletes nothing it does not know.
+    QVERIFY(QDir().mkpath(AnswerRecordings::folderOf(meant) + QStringLiteral("/notes")));
+    const Status removed = RunFileRemoval::remove(meant, m_folder);
+    QVERIFY(!removed.ok());
+    QVERIFY(removed.error().contains(AnswerRecordings::folderOf(meant)));
+    QVERIFY(QFile::exists(meant)); // still listed, so that the client's recordings are not lost
 }
 
 QTEST_GUILESS_MAIN(RunFileRemovalTest)
