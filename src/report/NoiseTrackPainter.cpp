@@ -44,6 +44,14 @@ void paintScale(DrawingSurface &surface, const QRect &chart)
     surface.alignLeft();
 }
 
+// An open line through `points` (the surface's polyline closes its shape).
+void openLine(DrawingSurface &surface, int slot, int width, const QPolygon &points)
+{
+    for (qsizetype i = 1; i < points.size(); ++i)
+        surface.line(slot, width, points[i - 1].x(), points[i - 1].y(), points[i].x(),
+                     points[i].y());
+}
+
 } // namespace
 
 int levelY(const QRect &chart, double levelDb)
@@ -81,7 +89,7 @@ void paintRunTrack(DrawingSurface &surface,
         const int y = levelY(chart, track.levelsDb[k]);
         line << QPoint(xOf(k) - barWidth / 2, y) << QPoint(xOf(k) + barWidth / 2, y);
     }
-    surface.polyline(trackColour(), 2, line);
+    openLine(surface, trackColour(), 2, line);
     for (const AdaptiveNoiseTrack::Reversal &reversal : reversals) {
         if (reversal.presentation < 0 || reversal.presentation >= track.levelsDb.size())
             continue;
@@ -134,8 +142,7 @@ void paintDailyThresholds(DrawingSurface &surface,
     for (int i = 0; i < days.size(); ++i)
         line << QPoint(chart.left() + 3 * surface.averageCharWidth() + i * step,
                        levelY(chart, days[i].thresholdDb));
-    if (line.size() > 1)
-        surface.polyline(trackColour(), 2, line);
+    openLine(surface, trackColour(), 2, line);
     for (const QPoint &point : std::as_const(line))
         surface.fillEllipse(trackColour(), false, false,
                             QRect(point - QPoint(3, 3), point + QPoint(3, 3)));
