@@ -239,6 +239,9 @@ DialogTemplate makeTrainingSettings()
             304),
         control(1137, ControlKind::Static, QRect(254, 70, 52, 8), QStringLiteral("1137")),
         withToolTip(control(1105, ControlKind::DropDownList, QRect(310, 69, 64, 78)), 220),
+        withToolTip(
+            control(1160, ControlKind::CheckBox, QRect(260, 89, 93, 10), QStringLiteral("1160")),
+            960),
         withToolTip(control(kOk, ControlKind::DefaultPushButton, QRect(325, 124, 50, 14),
                             QStringLiteral("1")),
                     205),

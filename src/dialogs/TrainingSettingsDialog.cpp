@@ -84,8 +84,10 @@ TrainingSettingsDialog::TrainingSettingsDialog(const StringTable &strings,
 
     auto *noiseOn = m_dialog.controlAs<QCheckBox>(kNoiseOnId);
     auto *continuous = m_dialog.controlAs<QCheckBox>(kNoiseContinuousId);
+    auto *adaptive = m_dialog.controlAs<QCheckBox>(kAdaptiveNoiseId);
     noiseOn->setChecked(m_values.noiseOn);
     continuous->setChecked(m_values.noiseContinuous);
+    adaptive->setChecked(m_values.adaptiveNoise);
     auto *noiseType = m_dialog.controlAs<QComboBox>(kNoiseTypeId);
     noiseType->addItems({ strings.text(Text::kNoise), strings.text(Text::kVoices) });
     noiseType->setCurrentIndex(
@@ -125,6 +127,7 @@ TrainingSettingsDialog::TrainingSettingsDialog(const StringTable &strings,
     connect(noiseOn, &QCheckBox::toggled, this, [this](bool on) { onNoiseOn(on); });
     connect(continuous, &QCheckBox::toggled, this,
             [this](bool on) { m_values.noiseContinuous = on; });
+    connect(adaptive, &QCheckBox::toggled, this, [this](bool on) { m_values.adaptiveNoise = on; });
     connect(m_dialog.controlAs<QPushButton>(kOwnListId), &QPushButton::clicked, this,
             [this] { onOwnList(); });
     connect(m_dialog.controlAs<QPushButton>(kDeleteId), &QPushButton::clicked, this,
@@ -156,6 +159,7 @@ void TrainingSettingsDialog::onNoiseOn(bool on)
     m_values.noiseOn = on;
     m_dialog.control(kNoiseContinuousId)->setEnabled(on);
     m_dialog.control(kNoiseTypeId)->setEnabled(on);
+    m_dialog.control(kAdaptiveNoiseId)->setEnabled(on);
     m_noiseSlider->setEnabled(on);
 }
 

@@ -39,6 +39,7 @@ public:
     static constexpr int kNoiseOnId = 1103;
     static constexpr int kNoiseContinuousId = 1104;
     static constexpr int kNoiseTypeId = 1105;
+    static constexpr int kAdaptiveNoiseId = 1160;
     static constexpr int kNoiseSliderId = 1036;
     static constexpr int kShiftSliderId = 1013;
 

@@ -297,6 +297,7 @@ Status ORVA_Experiment::reset(bool resetClient)
     }
     m_selection = m_client.syllableSelection();
     m_measurements.clear();
+    m_adaptiveNoise.clear();
     m_currentIndex = 0;
     m_statistics.clear();
     m_statistics.append(ORVA_Statistic());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audio/ORVA_Wave.h"
+#include "engine/AdaptiveNoiseRun.h"
 #include "engine/MaterialTables.h"
 #include "engine/Measurement.h"
 #include "engine/ORVA_Statistic.h"
@@ -111,7 +112,11 @@ public:
     /// The client's picture-to-sound time shift in ms within what the controller can schedule.
     int scheduledTimeShift() const { return ORVA_Proband::usableTimeShift(m_client.timeShift()); }
     /// The client's noise level in dB as it is played: never above the loudest setting.
-    int playedNoiseLevel() const { return ORVA_Proband::usableNoiseLevel(m_client.noiseLevel()); }
+    int playedNoiseLevel() const
+    {
+        return m_adaptiveNoise.levelDb().value_or(
+            ORVA_Proband::usableNoiseLevel(m_client.noiseLevel()));
+    }
     /// Logs each of the client's training values that a run uses limited (the record keeps it).
     void logLimitedClientValues() const;
 
@@ -124,6 +129,15 @@ public:
     /// Sets the endless noise to `factor` (0..1) of the way from -100 dB to the noise level.
     void setNoiseFade(double factor);
     void stopNoise();
+    /// The noise level of a training run that follows the answers (AdaptiveNoiseRun).
+    AdaptiveNoiseRun &adaptiveNoise() { return m_adaptiveNoise; }
+    const AdaptiveNoiseRun &adaptiveNoise() const { return m_adaptiveNoise; }
+    /// The current syllable is about to be presented: its play copy, or the continuous noise,
+    /// takes the level the answers so far call for. Nothing without an adaptive noise level.
+    void applyAdaptiveNoise();
+    /// The current syllable ended, judged `result` or not judged (nothing): the level steps, and
+    /// the history's entry takes the threshold so far.
+    void adaptiveNoiseSyllableEnded(std::optional<int> result);
 
     // Statistics
     /// Computes the statistics from the measurements, once per run.
@@ -261,6 +275,7 @@ private:
     int m_selection = 1;
     QList<ORVA_Statistic> m_statistics;
     UserLog m_userLog;
+    AdaptiveNoiseRun m_adaptiveNoise;
     RandomGenerator m_random;
     int m_lastDrawn = 0; ///< the last syllable of the draw with repetition, kept across runs
 };

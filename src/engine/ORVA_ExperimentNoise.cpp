@@ -71,6 +71,19 @@ void ORVA_Experiment::setNoiseFade(double factor)
         noise->setVolume(volume);
 }
 
+void ORVA_Experiment::applyAdaptiveNoise()
+{
+    m_adaptiveNoise.applyTo(currentSyllable(), currentNoise(), m_client.noiseContinuous());
+}
+
+void ORVA_Experiment::adaptiveNoiseSyllableEnded(std::optional<int> result)
+{
+    if (!m_adaptiveNoise.isActive())
+        return;
+    m_adaptiveNoise.syllableEnded(result);
+    m_userLog.setCurrentThreshold(m_adaptiveNoise.thresholdDb());
+}
+
 void ORVA_Experiment::stopNoise()
 {
     if (ORVA_Wave *noise = currentNoise())

@@ -83,6 +83,7 @@ int ORVA_Experiment::readRunFile(const QString &path, bool withUserLog)
     m_mode = content.mode;
     m_comment = content.comment;
     m_measurements = std::move(measurements);
+    m_adaptiveNoise.restore(content.noiseTrack);
     m_currentIndex = 0;
     QString logPath;
     if (withUserLog && createLogFileName(logPath, true) == 0)
@@ -104,6 +105,7 @@ Status ORVA_Experiment::write(const QString &path)
     content.language = m_expLanguage;
     content.client = m_client;
     content.comment = m_comment;
+    content.noiseTrack = m_adaptiveNoise.record();
     for (int k = 0; k < m_measurements.size(); ++k) {
         const ORVA_Syllable *syllable = syllableOfMeasurement(k);
         // A file naming no syllable could not be read again.

@@ -296,6 +296,9 @@ void RunController::onStart()
     else if (!userLog.holdsUnsavedEntriesFor(path))
         (void)userLog.loadOrSetAside(path); // an empty history when there is none to read
     userLog.beginEntry(m_experiment.isTraining() ? 1 : 0);
+    // Adaptive noise track: the run's start level, from the history just loaded.
+    m_experiment.adaptiveNoise().begin(m_experiment.isTraining(), m_experiment.client(),
+                                       userLog.lastThreshold());
     m_modeLabel = m_strings.text(modeLabelId());
 
     m_experiment.startContinuousNoise();
@@ -447,6 +450,8 @@ void RunController::startSyllable()
     if (startsWithSound())
         dueUs = m_syllableDueUs.value_or(m_clock.nowUs() + qint64(kScheduleLeadMs) * 1000);
     m_syllableDueUs.reset();
+    // Adaptive noise track: the play copy or the continuous noise at the track's level.
+    m_experiment.applyAdaptiveNoise();
     // A fault from here to the answer touches the measurement: the sound is on its way already.
     // So does one before it whose clock models have not settled again: the syllable is placed
     // and timed on a line that still moves (after a stall of a second the first syllable played
@@ -704,6 +709,10 @@ void RunController::endSyllable()
             m_experiment.userLog().recordSyllable(syllable->name, current->result,
                                                   current->reactionTime);
     }
+    // Adaptive noise track: a judged syllable steps the level; a rejected, discarded or aborted
+    // one does not.
+    m_experiment.adaptiveNoiseSyllableEnded(recorded ? std::optional<int>(current->result)
+                                                     : std::nullopt);
     // A too-early onset on a syllable judged wrong, rejected or aborted is not reported.
     if (m_tooEarly && m_tooEarlyCount != 0 && (m_rejected || (current && current->result == Wrong)))
         --m_tooEarlyCount;

@@ -19,6 +19,7 @@ TrainingSettings TrainingSettings::fromClient(const ORVA_Proband &client, int la
     settings.noiseType = client.noiseType();
     settings.noiseLevel = client.noiseLevel();
     settings.timeShift = client.timeShift();
+    settings.adaptiveNoise = client.adaptiveNoise();
     return settings;
 }
 
@@ -34,6 +35,7 @@ void TrainingSettings::writeTo(ORVA_Proband &client, int language) const
     client.setDisplayMode(displayMode != 0);
     client.setChosenList(language, chosenList);
     client.setNoiseType(noiseType);
+    client.setAdaptiveNoise(adaptiveNoise);
 }
 
 int TrainingSettings::runLength(const ORVA_Proband &client,

@@ -32,6 +32,8 @@ struct TrainingSettings
     int noiseType = 0; ///< `Rauschart`: 0 noise, 1 voices
     int noiseLevel = -15; ///< `Rauschpegel` in dB, -30 … -3
     int timeShift = 0; ///< `Zeitdifferenz` in ms, -5000 … 5000
+    /// "Störpegel anpassen": the noise level follows the answers, from noiseLevel on.
+    bool adaptiveNoise = false;
 };
 
 /// The entries of the training settings' list box: the active lists in set order with the id of

@@ -97,6 +97,7 @@ PanelState MainView::panelState() const
 {
     PanelState state;
     state.experiment = &m_data.experiment();
+    state.noiseTrack = &m_data.experiment().adaptiveNoise().record();
     state.strings = &m_data.strings();
     state.programState = m_controller.programState();
     state.highlight = m_controller.isHighlighted();

@@ -4,6 +4,7 @@
 #include "engine/ORVA_Experiment.h"
 #include "engine/TrainingSettings.h"
 #include "report/DrawingSurface.h"
+#include "report/NoiseTrackPainter.h"
 #include "report/Palette.h"
 #include "support/StringTable.h"
 #include "support/TextIds.h"
@@ -160,6 +161,14 @@ QList<QRect> paintChart(DrawingSurface &surface, const PanelState &state, int ba
             span(r.left() + left, r.top() + h - height, r.left() + right, r.top() + h);
         surface.fillRect(colour, false, false, bar);
         bars.append(bar);
+    }
+    if (state.noiseTrack && !state.noiseTrack->levelsDb.isEmpty() && state.strings) {
+        QList<int> results;
+        for (const Measurement &measurement : experiment.measurements())
+            results.append(measurement.result);
+        NoiseTrackPainter::paintRunTrack(
+            surface, r, barWidth, *state.noiseTrack,
+            AdaptiveNoiseTrack::reversalsOf(*state.noiseTrack, results), *state.strings);
     }
     return bars;
 }

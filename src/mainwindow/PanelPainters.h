@@ -12,6 +12,7 @@
 namespace orva {
 
 class DrawingSurface;
+struct NoiseTrackRecord;
 class ORVA_Experiment;
 class StringTable;
 
@@ -32,6 +33,9 @@ struct PanelState
     int thresholdDb = -40;
     QFont largeFont;
     QFont mediumFont;
+    /// The noise level of each measurement of a run whose noise followed the answers; null or
+    /// empty for every other run. Not owned.
+    const NoiseTrackRecord *noiseTrack = nullptr;
 };
 
 /// The painters of the main window's panels. Each paints its whole rectangle on `surface`

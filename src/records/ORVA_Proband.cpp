@@ -29,6 +29,7 @@ enum class Field {
     NoiseContinuous,
     DisplayMode,
     NoiseType,
+    AdaptiveNoise,
 };
 
 struct Key
@@ -58,6 +59,7 @@ constexpr Key kKeys[] = {
     { u"Rauschen dauerhaft", Field::NoiseContinuous },
     { u"Anzeigemodus", Field::DisplayMode },
     { u"Rauschart", Field::NoiseType },
+    { u"Störpegel anpassen", Field::AdaptiveNoise },
 };
 
 std::optional<QString> nameOrNone(const QString &name)
@@ -161,6 +163,9 @@ bool ORVA_Proband::write(QTextStream &out) const
     out << "Rauschen dauerhaft=" << (m_noiseContinuous ? 1 : 0) << "\n";
     out << "Anzeigemodus=" << (m_displayMode ? 1 : 0) << "\n";
     out << "Rauschart=" << m_noiseType << "\n";
+    // Written after every older key: a reader that knows none of it reads the section as before.
+    if (m_adaptiveNoise)
+        out << QStringLiteral("Störpegel anpassen=1\n");
     return true;
 }
 
@@ -237,6 +242,9 @@ bool ORVA_Proband::read(LineSource &source)
                 break;
             case Field::NoiseType:
                 m_noiseType = leadingInt(value);
+                break;
+            case Field::AdaptiveNoise:
+                m_adaptiveNoise = leadingInt(value) != 0;
                 break;
             }
             break;

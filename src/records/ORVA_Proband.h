@@ -85,6 +85,10 @@ public:
     void setDisplayMode(bool group) { m_displayMode = group; }
     int noiseType() const { return m_noiseType; }
     void setNoiseType(int type) { m_noiseType = type; }
+    /// The noise level of a training run follows the client's answers, starting from the noise
+    /// level ("Störpegel anpassen"; a key no older key is a prefix of, so older readers skip it).
+    bool adaptiveNoise() const { return m_adaptiveNoise; }
+    void setAdaptiveNoise(bool adaptive) { m_adaptiveNoise = adaptive; }
     /// Id of the chosen training list for material language `language` (0..5); 0 out of range.
     int chosenList(int language) const;
     void setChosenList(int language, int listId);
@@ -125,6 +129,7 @@ private:
     bool m_noiseContinuous = false;
     bool m_displayMode = true;
     int m_noiseType = 0;
+    bool m_adaptiveNoise = false;
     std::array<int, kLanguageCount> m_chosenLists {};
     int m_runKind = 0;
     QString m_runFile;

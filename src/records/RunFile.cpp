@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <cmath>
+
 namespace orva {
 
 namespace {
@@ -208,6 +210,52 @@ public:
         return dataFound;
     }
 
+    /// The noise track section, wherever it stands among the sections after the measurements.
+    /// It only informs: a section that does not make sense is left out, the run is kept.
+    void readNoiseTrack(qsizetype measurementCount)
+    {
+        bool inSection = false;
+        bool sound = true;
+        NoiseTrackRecord track;
+        while (next()) {
+            if (m_line.startsWith(u'[')) {
+                inSection = QStringView(m_line).mid(1).startsWith(RunFile::kNoiseTrackSection)
+                    && m_line.indexOf(u']') == RunFile::kNoiseTrackSection.size() + 1;
+                continue;
+            }
+            if (!inSection)
+                continue;
+            const QStringView line(m_line);
+            if (line.startsWith(RunFile::kThresholdKey)) {
+                bool ok = false;
+                const double value =
+                    line.mid(RunFile::kThresholdKey.size() + 1).trimmed().toDouble(&ok);
+                if (ok && std::isfinite(value))
+                    track.thresholdDb = value;
+                else
+                    sound = false;
+            } else if (line.startsWith(RunFile::kLevelKey)) {
+                const qsizetype equals = line.indexOf(u'=');
+                bool numberOk = false;
+                bool levelOk = false;
+                const int number = equals < 0
+                    ? 0
+                    : line.mid(RunFile::kLevelKey.size(), equals - RunFile::kLevelKey.size())
+                          .toInt(&numberOk);
+                const int level = equals < 0 ? 0 : line.mid(equals + 1).trimmed().toInt(&levelOk);
+                if (!numberOk || !levelOk || number != track.levelsDb.size() + 1
+                    || number > measurementCount)
+                    sound = false;
+                else
+                    track.levelsDb.append(level);
+            }
+        }
+        if (sound)
+            m_run.noiseTrack = std::move(track);
+        else
+            logMessage(1, "   EX::RD: the noise track section does not make sense; left out\n");
+    }
+
     bool noRunSection() const { return m_noRunSection; }
 
 private:
@@ -299,6 +347,7 @@ int RunFile::read(LineSource &source, int expLanguage, RunFileContent &content)
             return -1;
     }
     // The summaries that follow are for people; the statistics are computed anew.
+    reader.readNoiseTrack(count);
     content = std::move(run);
     return 0;
 }
@@ -347,6 +396,14 @@ QString RunFile::toText(const RunFileContent &content)
         out << "PRichtige=" << syllable.percentRight << "%\n";
         out << "Keine=" << syllable.none << "\n";
         out << "PKeine=" << syllable.percentNone << "%\n";
+    }
+    if (!content.noiseTrack.isEmpty()) {
+        out << "[" << RunFile::kNoiseTrackSection << "]\n";
+        if (content.noiseTrack.thresholdDb)
+            out << RunFile::kThresholdKey << "="
+                << QString::number(*content.noiseTrack.thresholdDb, 'f', 2) << "\n";
+        for (int k = 0; k < content.noiseTrack.levelsDb.size(); ++k)
+            out << RunFile::kLevelKey << (k + 1) << "=" << content.noiseTrack.levelsDb[k] << "\n";
     }
     out.flush();
     return text;

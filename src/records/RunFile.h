@@ -20,6 +20,12 @@ public:
     static constexpr int kMaxCommentChars = 9999;
     static constexpr int kTestAnswerWindowMs = 2000;
     static constexpr int kMaxLineChars = 1023;
+    /// The section of a run with an adaptive noise level, written last: "Schwelle=" with the
+    /// threshold in dB (only when the run found one) and "Pegel%d=" with the level of each
+    /// measurement in dB.
+    static constexpr QStringView kNoiseTrackSection = u"Störpegel";
+    static constexpr QStringView kThresholdKey = u"Schwelle";
+    static constexpr QStringView kLevelKey = u"Pegel";
 
     /// How long a run of `mode` waits for an answer: 2000 ms in the tests, the client's answer
     /// window in training.

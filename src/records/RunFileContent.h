@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "records/NoiseTrackRecord.h"
 #include "records/ORVA_Proband.h"
 #include "support/RunMode.h"
 
@@ -44,6 +45,10 @@ struct RunFileContent
     QList<RunFileMeasurement> measurements;
     RunFileSummary total; ///< average, percentRight and percentNone of the whole run
     QList<RunFileSummary> syllables; ///< one per syllable presented, in the statistics' order
+    /// The noise level of each measurement and the threshold of a run whose noise followed the
+    /// client's answers; empty for every other run. Stored in a section of its own after the
+    /// summaries, which readers that do not know it read as one more summary and ignore.
+    NoiseTrackRecord noiseTrack;
 };
 
 } // namespace orva

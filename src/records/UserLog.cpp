@@ -146,6 +146,23 @@ void UserLog::recordSyllable(const QString &name, int result, int reactionTimeMs
     entry.average = count > 0 ? static_cast<int>(std::trunc(weighted / count)) : 0;
 }
 
+void UserLog::setCurrentThreshold(std::optional<double> thresholdDb)
+{
+    if (m_entries.isEmpty())
+        return;
+    m_entries.last().thresholdDb = thresholdDb;
+    m_unsaved = true;
+}
+
+std::optional<double> UserLog::lastThreshold() const
+{
+    for (auto entry = m_entries.crbegin(); entry != m_entries.crend(); ++entry) {
+        if (entry->thresholdDb)
+            return entry->thresholdDb;
+    }
+    return std::nullopt;
+}
+
 void UserLog::appendEntry(UserLogEntry entry)
 {
     if (!m_entries.isEmpty() && (m_entries.last().duration == 0 || m_entries.last().presented == 0))
@@ -254,6 +271,14 @@ void UserLog::readEntryLine(QStringView line)
     entry.distinct = clampToInt(values[5]);
     entry.correct = clampToInt(values[6]);
     entry.average = clampToInt(values[7]);
+    // After the seven numbers, where the scanf pattern of older readers stops.
+    static constexpr QStringView kThreshold = u" : Schwelle=";
+    if (const qsizetype at = line.lastIndexOf(kThreshold); at >= 0) {
+        bool ok = false;
+        const double value = line.mid(at + kThreshold.size()).trimmed().toDouble(&ok);
+        if (ok && std::isfinite(value))
+            entry.thresholdDb = value;
+    }
     appendEntry(std::move(entry));
 }
 
@@ -287,10 +312,13 @@ QString UserLog::toText() const
         const UserLogEntry &entry = m_entries[i];
         // Start and duration are stored as their low 32 bits, which is what every reader expects.
         out << QString::asprintf("[%4d] ", i)
-            << QString::asprintf("%d : %d : %d : %d : %d : %d : %d\n", entry.type,
+            << QString::asprintf("%d : %d : %d : %d : %d : %d : %d", entry.type,
                                  static_cast<qint32>(entry.start),
                                  static_cast<qint32>(entry.duration), entry.presented,
                                  entry.distinct, entry.correct, entry.average);
+        if (entry.thresholdDb)
+            out << " : Schwelle=" << QString::number(*entry.thresholdDb, 'f', 2);
+        out << "\n";
     }
     out << "[WordList]\n";
     int index = 0;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace orva {
 
@@ -31,6 +32,10 @@ struct UserLogEntry
     int distinct = 0;
     int correct = 0;
     int average = 0; ///< ms
+    /// The noise threshold of a training run whose noise followed the answers, in dB; nothing
+    /// for every other run. Stored at the end of the entry line (" : Schwelle=%.2f"), after the
+    /// seven numbers, where readers that do not know it stop reading.
+    std::optional<double> thresholdDb;
     std::map<QString, SyllableRecord> syllables; ///< in memory only
 };
 
@@ -61,6 +66,10 @@ public:
     void beginEntry(int type);
     /// Counts one presentation in the current entry and the word list; result 0 changes nothing.
     void recordSyllable(const QString &name, int result, int reactionTimeMs);
+    /// Sets the noise threshold of the current entry; nothing when there is no entry.
+    void setCurrentThreshold(std::optional<double> thresholdDb);
+    /// The threshold of the latest entry that has one, in dB; nothing when none has.
+    std::optional<double> lastThreshold() const;
     void setClient(const ORVA_Proband &client) { m_client = client; }
     const ORVA_Proband &client() const { return m_client; }
 

@@ -2,6 +2,7 @@
 #include "report/LoggerPaintDC.h"
 
 #include "report/DrawingSurface.h"
+#include "report/NoiseTrackPainter.h"
 #include "report/Palette.h"
 #include "report/PrinterDC.h"
 #include "support/Logger.h"
@@ -265,6 +266,7 @@ void LoggerPaintDC::drawBody()
         return;
     }
     drawStatistics(ReportStatistics::compute(m_source.log->entries(), m_source.zone));
+    drawThresholds();
     if (m_showTests)
         drawRunTable();
     if (m_showSyllables)
@@ -292,6 +294,36 @@ void LoggerPaintDC::drawStatistics(const ReportStatistics &s)
                      .arg(text(s.all.days == 1 ? Text::kReportDay : Text::kReportDays)));
     labelledLine(Text::kReportTimePerDay, ReportStatistics::durationText(s.averageSecondsPerDay));
     labelledLine(Text::kReportSyllablesPerDay, number(s.averageSyllablesPerDay));
+}
+
+void LoggerPaintDC::drawThresholds()
+{
+    const QList<DailyThreshold> days =
+        NoiseTrackPainter::dailyThresholds(m_source.log->entries(), m_source.zone);
+    if (days.isEmpty())
+        return;
+    constexpr int kChartLines = 8;
+    newLine();
+    ensureRoom(kChartLines + 2);
+    QString title;
+    titleLine(Text::kThresholdPerDay, title);
+    if (isVisible()) {
+        const int width = std::min(units(kLabelColumn * 2), m_rightLimit - m_left);
+        const QRect chart(m_left, m_y, width, kChartLines * (m_surface->textHeight() + m_gap));
+        selectFont(Normal);
+        NoiseTrackPainter::paintDailyThresholds(*m_surface, chart, days);
+        m_surface->setTextColor(Palette::kNearBlack);
+        updateMax(chart.right(), chart.bottom());
+    }
+    for (int i = 0; i < kChartLines; ++i)
+        newLine();
+    for (const DailyThreshold &day : days) {
+        textLine(QStringLiteral("%1   %2   (%3)")
+                     .arg(day.day.toString(QStringLiteral("dd.MM.yyyy")),
+                          NoiseTrackPainter::thresholdText(day.thresholdDb))
+                     .arg(day.runs),
+                 Normal);
+    }
 }
 
 void LoggerPaintDC::drawRunTable()

@@ -106,6 +106,8 @@ private:
 
     void drawBody();
     void drawStatistics(const ReportStatistics &statistics);
+    /// The noise threshold per training day as a chart and a table; nothing without one.
+    void drawThresholds();
     void drawRunTable();
     void drawSyllableTable();
     void drawPageHeader();

@@ -213,6 +213,14 @@ enum Id : int {
     kVoices = 210,
     kTimeShiftTip = 199,
     kNoiseTip = 200,
+    kAdaptiveNoiseTip = 960,
+
+    // The noise track of a run whose noise level followed the answers
+    kNoiseTrackTitle = 961, ///< "Störpegel je Silbe"
+    kNoiseThreshold = 962, ///< "Schwelle"
+    kNoThreshold = 963, ///< "keine Schwelle (zu wenige Umkehrpunkte)"
+    kReversal = 964, ///< "Umkehrpunkt"
+    kThresholdPerDay = 965, ///< "Störpegel-Schwelle je Übungstag"
 
     // The update client
     kInstallUpdateQuestion = 364,

@@ -159,6 +159,7 @@ void TrainingSettingsDialogTest::okWritesEveryControlBackAndAbbrechenNothing()
         click(dialog, TrainingSettingsDialog::kSingleId);
         click(dialog, TrainingSettingsDialog::kNoiseOnId);
         click(dialog, TrainingSettingsDialog::kNoiseContinuousId);
+        click(dialog, TrainingSettingsDialog::kAdaptiveNoiseId);
         d.controlAs<QComboBox>(TrainingSettingsDialog::kNoiseTypeId)->setCurrentIndex(1);
         d.controlAs<QComboBox>(TrainingSettingsDialog::kMultipleId)->setCurrentIndex(2);
         auto *shift = d.findChildren<QSlider *>().value(0);
@@ -180,6 +181,7 @@ void TrainingSettingsDialogTest::okWritesEveryControlBackAndAbbrechenNothing()
         QCOMPARE(m_model->client().repeat(), before.repeat());
         QCOMPARE(m_model->client().timeShift(), before.timeShift());
         QCOMPARE(m_model->client().noiseOn(), before.noiseOn());
+        QCOMPARE(m_model->client().adaptiveNoise(), before.adaptiveNoise());
     }
     runner.scripts << [edit](QDialog &dialog) {
         edit(dialog);
@@ -193,6 +195,7 @@ void TrainingSettingsDialogTest::okWritesEveryControlBackAndAbbrechenNothing()
     QCOMPARE(client.displayMode(), false);
     QCOMPARE(client.noiseOn(), true);
     QCOMPARE(client.noiseContinuous(), true);
+    QCOMPARE(client.adaptiveNoise(), true);
     QCOMPARE(client.noiseType(), 1);
     QCOMPARE(client.repetitions(), 3);
     QCOMPARE(client.timeShift(), -5000);
@@ -223,12 +226,13 @@ void TrainingSettingsDialogTest::noiseControlsFollowTheNoiseSwitch()
         return QList<bool> {
             settings.dialog().control(TrainingSettingsDialog::kNoiseContinuousId)->isEnabled(),
             settings.dialog().control(TrainingSettingsDialog::kNoiseTypeId)->isEnabled(),
-            settings.noiseSlider()->isEnabled()
+            settings.noiseSlider()->isEnabled(),
+            settings.dialog().control(TrainingSettingsDialog::kAdaptiveNoiseId)->isEnabled(),
         };
     };
-    QCOMPARE(enabled(), QList<bool>({ false, false, false }));
+    QCOMPARE(enabled(), QList<bool>({ false, false, false, false }));
     click(settings.dialog(), TrainingSettingsDialog::kNoiseOnId);
-    QCOMPARE(enabled(), QList<bool>({ true, true, true }));
+    QCOMPARE(enabled(), QList<bool>({ true, true, true, true }));
 }
 
 void TrainingSettingsDialogTest::deletingTheChosenOwnListLeavesNothingSelected()

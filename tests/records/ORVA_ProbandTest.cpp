@@ -32,6 +32,7 @@ private slots:
     void valuesOutsideTheSettingsRangeAreKeptAsStored();
     void clientsSortByNameThenBirthday();
     void clientsAreEqualByNamesAndBirthday();
+    void adaptiveNoiseKeyLeavesOlderReadersAsBefore();
 };
 
 void ORVA_ProbandTest::parsesDates_data()
@@ -332,6 +333,63 @@ void ORVA_ProbandTest::clientsAreEqualByNamesAndBirthday()
     QVERIFY(!ORVA_Proband::equal(a, b));
     a.setFirstName(QString());
     QVERIFY(ORVA_Proband::equal(a, b));
+}
+
+void ORVA_ProbandTest::adaptiveNoiseKeyLeavesOlderReadersAsBefore()
+{
+    ORVA_Proband client;
+    client.setLastName(QStringLiteral("Meier"));
+    client.setNoiseOn(true);
+    client.setNoiseLevel(-12);
+    QString without;
+    {
+        QTextStream out(&without);
+        client.write(out);
+    }
+    client.setAdaptiveNoise(true);
+    QString with;
+    {
+        QTextStream out(&with);
+        client.write(out);
+    }
+    // A client without it writes exactly the section of older versions.
+    QVERIFY(!without.contains(QStringLiteral("anpassen")));
+    QCOMPARE(with, without + QString::fromUtf8("Störpegel anpassen=1\n"));
+
+    // Older readers match keys by prefix: no older key may begin the new line, nor the new key
+    // an older one.
+    const QStringList olderKeys = { "Name",
+                                    "Vorname",
+                                    "Geburtstag",
+                                    "Versuchsdatum",
+                                    "Zeitdifferenz",
+                                    "Rauschpegel",
+                                    "Silbenauswahl",
+                                    "Silbenliste EN_US",
+                                    "Silbenliste PL_PL",
+                                    "Silbenliste FR_FR",
+                                    "Silbenliste DE_DE",
+                                    "Silbenliste EN_UK",
+                                    "Silbenliste ES_ES",
+                                    "Wiederholungen",
+                                    "Wiederholen",
+                                    "Mit Rauschen",
+                                    "Rauschen dauerhaft",
+                                    "Anzeigemodus",
+                                    "Rauschart" };
+    const QString key = QString::fromUtf8("Störpegel anpassen");
+    for (const QString &older : olderKeys) {
+        QVERIFY2(!key.startsWith(older), qPrintable(older));
+        QVERIFY2(!older.startsWith(key), qPrintable(older));
+    }
+
+    StringLineSource source = StringLineSource::fromText(with);
+    ORVA_Proband back;
+    QVERIFY(back.read(source));
+    QVERIFY(back.adaptiveNoise());
+    QCOMPARE(back.noiseLevel(), -12);
+    QVERIFY(back.noiseOn());
+    QCOMPARE(back.lastName(), client.lastName());
 }
 
 QTEST_GUILESS_MAIN(ORVA_ProbandTest)

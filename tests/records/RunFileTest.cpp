@@ -70,6 +70,10 @@ private slots:
     void failedWriteKeepsThePreviousFile_data();
     void failedWriteKeepsThePreviousFile();
     void runThatWouldNotReadBackIsNotWritten();
+    void noiseTrackComesAfterEverythingOlderReadersRead();
+    void noiseTrackReadsBackAndLeavesTheRestAsBefore();
+    void senselessNoiseTrackIsLeftOutAndTheRunKept_data();
+    void senselessNoiseTrackIsLeftOutAndTheRunKept();
 };
 
 void RunFileTest::readsTheExampleFile()
@@ -336,6 +340,77 @@ void RunFileTest::runThatWouldNotReadBackIsNotWritten()
     QVERIFY(status.error().contains(path));
     QVERIFY(!QFile::exists(path));
     QVERIFY(RunFile::write(path, sampleRun()).ok());
+}
+
+void RunFileTest::noiseTrackComesAfterEverythingOlderReadersRead()
+{
+    // An older reader reads every section after the measurements as a summary it ignores; the
+    // file with the track is the file without it and one more section at its end.
+    RunFileContent run = sampleRun();
+    const QString without = RunFile::toText(run);
+    run.noiseTrack = { { -14, -14, -12, -14 }, -12.75 };
+    const QString with = RunFile::toText(run);
+    QVERIFY(with.startsWith(without));
+    QCOMPARE(with.mid(without.size()),
+             QString::fromUtf8("[Störpegel]\nSchwelle=-12.75\n"
+                               "Pegel1=-14\nPegel2=-14\nPegel3=-12\nPegel4=-14\n"));
+    run.noiseTrack.thresholdDb.reset(); // "no threshold" is said by leaving the line out
+    QVERIFY(!RunFile::toText(run).contains(QStringLiteral("Schwelle")));
+}
+
+void RunFileTest::noiseTrackReadsBackAndLeavesTheRestAsBefore()
+{
+    QTemporaryDir dir;
+    RunFileContent written = sampleRun();
+    const QString plainPath = dir.filePath(QStringLiteral("plain.orv"));
+    QVERIFY(RunFile::write(plainPath, written).ok());
+    written.noiseTrack = { { -14, -14, -12, -14 }, -12.5 };
+    const QString path = dir.filePath(QStringLiteral("track.orv"));
+    QVERIFY(RunFile::write(path, written).ok());
+
+    RunFileContent plain;
+    QCOMPARE(RunFile::read(plainPath, 4, plain), 0);
+    QVERIFY(plain.noiseTrack.isEmpty());
+    RunFileContent run;
+    QCOMPARE(RunFile::read(path, 4, run), 0);
+    QCOMPARE(run.noiseTrack, written.noiseTrack);
+    QCOMPARE(run.measurements, plain.measurements);
+    QCOMPARE(run.comment, plain.comment);
+    QCOMPARE(run.mode, plain.mode);
+    QCOMPARE(run.client.timeShift(), plain.client.timeShift());
+    QCOMPARE(run.client.lastName(), plain.client.lastName());
+}
+
+void RunFileTest::senselessNoiseTrackIsLeftOutAndTheRunKept_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::newRow("levels not numbered from 1") << QByteArray("[Störpegel]\nPegel2=-10\n");
+    QTest::newRow("more levels than measurements")
+        << QByteArray("[Störpegel]\nPegel1=-10\nPegel2=-10\n");
+    QTest::newRow("a level that is no number") << QByteArray("[Störpegel]\nPegel1=laut\n");
+    QTest::newRow("a threshold that is no number")
+        << QByteArray("[Störpegel]\nSchwelle=nan\nPegel1=-10\n");
+}
+
+void RunFileTest::senselessNoiseTrackIsLeftOutAndTheRunKept()
+{
+    QFETCH(QByteArray, section);
+    RunFileContent run;
+    const QByteArray data = "[Daten]\nAnzahl=1\nSilbe1=ba\nMessung1=500\n";
+    // With its byte-order mark, as the program writes it: the section's name is not ASCII.
+    const QByteArray bom = "\xEF\xBB\xBF";
+    QCOMPARE(readBytes(bom + runFile(kPreTestIntro, data) + "[ba]\nAnzahl=1\n" + section, 0, run),
+             0);
+    QCOMPARE(run.measurements.size(), 1);
+    QVERIFY(run.noiseTrack.isEmpty());
+
+    // The same section well formed is read, also behind the summaries of a syllable.
+    RunFileContent sound;
+    QCOMPARE(readBytes(bom + runFile(kPreTestIntro, data)
+                           + "[ba]\nAnzahl=1\n[Störpegel]\nSchwelle=-9.5\nPegel1=-10\n",
+                       0, sound),
+             0);
+    QCOMPARE(sound.noiseTrack, (NoiseTrackRecord { { -10 }, -9.5 }));
 }
 
 QTEST_GUILESS_MAIN(RunFileTest)

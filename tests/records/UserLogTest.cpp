@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
 using namespace orva;
 
 class UserLogTest : public QObject
@@ -31,6 +33,8 @@ private slots:
     void failedSaveKeepsThePreviousFile();
     void unreadableHistoryIsKeptBesideTheNextOne();
     void missingFileGivesAnEmptyHistory();
+    void thresholdRidesAtTheEndOfTheEntryLine();
+    void lastThresholdIsTheLatestEntryThatHasOne();
 };
 
 namespace {
@@ -309,6 +313,56 @@ void UserLogTest::missingFileGivesAnEmptyHistory()
     log.beginEntry(0);
     QVERIFY(!log.load(QStringLiteral("/nonexistent/orva/data/Meier.orl")));
     QVERIFY(log.entries().isEmpty());
+}
+
+void UserLogTest::thresholdRidesAtTheEndOfTheEntryLine()
+{
+    qint64 now = 1000;
+    UserLog log([&] { return now; });
+    log.beginEntry(0);
+    log.recordSyllable(QStringLiteral("da"), 1, 500);
+    const QString plain = log.toText();
+    log.beginEntry(1);
+    log.recordSyllable(QStringLiteral("ba"), -1, 700);
+    log.setCurrentThreshold(-12.25);
+    const QString text = log.toText();
+    const QString line = QStringLiteral("[   1] 1 : 1000 : 2 : 1 : 1 : 0 : 700 : Schwelle=-12.25");
+    QVERIFY(text.contains(line + QLatin1Char('\n')));
+    // An entry without one is written as before.
+    QVERIFY(text.startsWith(plain.left(plain.indexOf(QStringLiteral("[WordList]")))));
+
+    // The reader of older versions: a scanf pattern that ignores what follows the seven numbers.
+    int index = 0, type = 0, start = 0, duration = 0, presented = 0, distinct = 0, correct = 0,
+        average = 0;
+    QCOMPARE(std::sscanf(line.toUtf8().constData(), "[%d] %d : %d : %d : %d : %d : %d : %d", &index,
+                         &type, &start, &duration, &presented, &distinct, &correct, &average),
+             8);
+    QCOMPARE(QList<int>({ index, type, start, duration, presented, distinct, correct, average }),
+             QList<int>({ 1, 1, 1000, 2, 1, 1, 0, 700 }));
+
+    const UserLog back = loaded(text.toUtf8());
+    QCOMPARE(back.entries().size(), 2);
+    QVERIFY(!back.entries()[0].thresholdDb);
+    QCOMPARE(back.entries()[1].thresholdDb, std::optional<double>(-12.25));
+    QCOMPARE(back.entries()[1].average, 700);
+    QCOMPARE(back.words().size(), std::size_t(2)); // the word list after it is read as before
+    // Written again, the entries are the same lines (the client copy's run date is not kept).
+    const auto entriesOf = [](const QString &t) { return t.mid(t.indexOf(u"[ExpList]")); };
+    QCOMPARE(entriesOf(back.toText()), entriesOf(text));
+}
+
+void UserLogTest::lastThresholdIsTheLatestEntryThatHasOne()
+{
+    const UserLog log = loaded("ORVA Logfile: Version 2.00.00\n[ExpList]\n"
+                               "[   0] 1 : 10 : 5 : 1 : 1 : 1 : 1 : Schwelle=-20.00\n"
+                               "[   1] 1 : 20 : 5 : 1 : 1 : 1 : 1 : Schwelle=-8.50\n"
+                               "[   2] 1 : 30 : 5 : 1 : 1 : 1 : 1\n"
+                               "[   3] 0 : 40 : 5 : 1 : 1 : 1 : 1 : Schwelle=kaputt\n"
+                               "[WordList]\n");
+    QCOMPARE(log.entries().size(), 4);
+    QCOMPARE(log.lastThreshold(), std::optional<double>(-8.5));
+    QVERIFY(!loaded("ORVA Logfile: Version 2.00.00\n[ExpList]\n[   0] 1 : 1 : 1 : 1 : 1 : 1 : 1\n")
+                 .lastThreshold());
 }
 
 QTEST_GUILESS_MAIN(UserLogTest)

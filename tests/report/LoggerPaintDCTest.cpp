@@ -33,11 +33,12 @@ private slots:
     void pageTooSmallForOneLineEndsTheJob();
     void pageLimitEndsTheJob();
     void screenScrollsByTheViewsPosition();
+    void noiseThresholdsArePrintedPerTrainingDay();
 
 private:
     /// A history of `entries` runs on consecutive days from 1 March 2026, 10:00 UTC, every third
     /// a test, and `words` syllables "s00", "s01", ..., written by hand in the file format.
-    UserLog history(int entries, int words);
+    UserLog history(int entries, int words, bool thresholds = false);
     ReportSource source(const UserLog &log) const
     {
         return { &log, &m_client, &StringTable::german(), 0, QTimeZone::utc() };
@@ -93,18 +94,23 @@ void LoggerPaintDCTest::initTestCase()
     m_client.birthday() = ORVA_Date(3, 4, 2015);
 }
 
-UserLog LoggerPaintDCTest::history(int entries, int words)
+UserLog LoggerPaintDCTest::history(int entries, int words, bool thresholds)
 {
     const qint64 first =
         QDateTime(QDate(2026, 3, 1), QTime(10, 0), QTimeZone::utc()).toSecsSinceEpoch();
     QString text = QStringLiteral("ORVA Logfile: Version 2.00.00\r\n[ExpList]\r\n");
-    for (int i = 0; i < entries; ++i)
-        text += QStringLiteral("[%1] %2 : %3 : %4 : 30 : 6 : 25 : %5\r\n")
+    for (int i = 0; i < entries; ++i) {
+        text += QStringLiteral("[%1] %2 : %3 : %4 : 30 : 6 : 25 : %5")
                     .arg(i, 4)
                     .arg(i % 3 == 2 ? 0 : 1)
                     .arg(first + i * 86400)
                     .arg(600 + i)
                     .arg(500 + i);
+        // The trainings' thresholds climb by 1.5 dB a day from -20 dB.
+        if (thresholds && i % 3 != 2)
+            text += QStringLiteral(" : Schwelle=%1").arg(-20.0 + 1.5 * i, 0, 'f', 2);
+        text += QStringLiteral("\r\n");
+    }
     text += QStringLiteral("[WordList]\r\n");
     for (int w = 0; w < words; ++w)
         text += QStringLiteral("[%1]s%2:::3:7:8:%3\r\n")
@@ -281,6 +287,29 @@ void LoggerPaintDCTest::screenScrollsByTheViewsPosition()
     const QImage scrolled = paint(QPoint(0, 200), view);
     QCOMPARE(scrolled.copy(0, 0, 700, 300), top.copy(0, 200, 700, 300));
     QVERIFY(scrolled.copy(0, 0, 700, 300) != top.copy(0, 0, 700, 300));
+}
+
+void LoggerPaintDCTest::noiseThresholdsArePrintedPerTrainingDay()
+{
+    const UserLog log = history(7, 3, true);
+    const QString pdf = m_dir.filePath(QStringLiteral("thresholds.pdf"));
+    QCOMPARE(print(source(log), pdf), LoggerPaintDC::PrintResult::Printed);
+    const QString text = poppler::text(pdf, 1);
+    poppler::render(pdf, 1, 120, QStringLiteral("artefacts/report-noise-thresholds.png"));
+    QVERIFY2(text.contains(QStringLiteral("Störpegel-Schwelle je Übungstag:")), qPrintable(text));
+    // One row per training day with a threshold; the tests (days 3 and 6) have none.
+    for (const auto &[day, value] :
+         { std::pair { "01.03.2026", "-20.0 dB" }, std::pair { "02.03.2026", "-18.5 dB" },
+           std::pair { "04.03.2026", "-15.5 dB" }, std::pair { "07.03.2026", "-11.0 dB" } }) {
+        QVERIFY2(text.contains(
+                     QRegularExpression(QStringLiteral("%1\\s+%2\\s+\\(1\\)").arg(day, value))),
+                 day);
+    }
+    QVERIFY(!text.contains(QRegularExpression(QStringLiteral("03\\.03\\.2026\\s+-\\d"))));
+    // A history without thresholds has no such part.
+    const QString plain = m_dir.filePath(QStringLiteral("plain.pdf"));
+    QCOMPARE(print(source(history(7, 3)), plain), LoggerPaintDC::PrintResult::Printed);
+    QVERIFY(!poppler::text(plain, 1).contains(QStringLiteral("Störpegel")));
 }
 
 QTEST_MAIN(LoggerPaintDCTest)
