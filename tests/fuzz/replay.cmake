@@ -24,3 +24,4 @@ orva_add_fuzz_replay(OwnListsFuzz orva_records ${fuzz_seeds}/OwnListsFuzz
     ${fuzz_records}/malformed/ownlists-damaged.ors)
 orva_add_fuzz_replay(StringTableFuzz orva_support ${CMAKE_CURRENT_SOURCE_DIR}/../../resources/strings)
 orva_add_fuzz_replay(WaveFuzz orva_audio ${fuzz_seeds}/WaveFuzz)
+orva_add_fuzz_replay(AnswerRecordingsFuzz orva_records ${fuzz_seeds}/AnswerRecordingsFuzz)
