@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ORVA: screening and training of speech-sound discrimination.
+#include "CommandLineExport.h"
 #include "SoundDevices.h"
 #include "audio/AudioSession.h"
 #include "dialogs/QtDialogRunner.h"
@@ -21,6 +22,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Decided before any widget exists: an export runs on a server without a display.
+    if (orva::CommandLineExport::isRequested(argc, argv))
+        return orva::CommandLineExport::run(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ORVA"));
     QApplication::setWindowIcon(QPixmap::fromImage(orva::Artwork::render(orva::Artwork::kIcon)));
