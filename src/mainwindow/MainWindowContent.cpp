@@ -69,7 +69,7 @@ MainWindowContent::~MainWindowContent()
     m_sound->stopCapture();
     m_view.reset();
     stopOwnTimers();
-    const Status written = m_writesSettings ? m_data->writeSettings() : Status::success();
+    const Status written = m_data->writeSettings();
     // The window is gone by now; the box stands on its own, so the operator still learns that
     // the settings of this session were not kept.
     if (!written.ok())
@@ -141,12 +141,6 @@ bool MainWindowContent::onCreate(MainWindow *window)
 
     if (!StartupChecks::materialComplete(experiment(), m_boxes, strings())) {
         m_exitCode = -1;
-        return false;
-    }
-    if (!StartupChecks::lockDataFolder(m_dataLock, settings().dataDirectory, m_boxes, strings())) {
-        m_exitCode = -1;
-        // The program that holds the folder keeps its settings; this one writes none at its end.
-        m_writesSettings = false;
         return false;
     }
     StartupChecks::reportUnplayableRecordings(experiment(), m_boxes, strings());

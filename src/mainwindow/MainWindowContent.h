@@ -15,7 +15,6 @@
 #include "mainwindow/TimerHost.h"
 #include "mainwindow/rules/CommandRules.h"
 #include "records/ClientList.h"
-#include "records/DataFolderLock.h"
 #include "records/Registry.h"
 #include "records/Settings.h"
 #include "records/StartupData.h"
@@ -267,10 +266,8 @@ private:
     std::unique_ptr<UpdateManager> m_update;
     bool m_updateStarted = false;
     int m_exitCode = 0;
-    bool m_writesSettings = true; ///< false when another program holds the data folder
 
     ClientList m_clients;
-    DataFolderLock m_dataLock; ///< taken in onCreate, held to the end
     std::unique_ptr<ClientFields> m_fields;
     std::unique_ptr<MainView> m_view;
     std::unique_ptr<DesktopDialogs> m_desktop;
