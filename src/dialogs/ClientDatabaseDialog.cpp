@@ -66,6 +66,7 @@ ClientDatabaseDialog::ClientDatabaseDialog(const StringTable &strings,
     , m_runner(runner)
     , m_deleteRun(std::move(deleteRun))
     , m_dialog(DialogTemplates::clientDatabase(), strings, owner)
+    , m_export(strings, runner, &m_dialog)
     , m_clients(m_dialog.controlAs<QS_ListControl>(kClientsId))
     , m_runs(m_dialog.controlAs<QS_ListControl>(kRunsId))
 {
@@ -108,6 +109,8 @@ ClientDatabaseDialog::ClientDatabaseDialog(const StringTable &strings,
     });
     connect(m_dialog.controlAs<QPushButton>(kDeleteId), &QPushButton::clicked, this,
             [this] { onDelete(); });
+    connect(m_dialog.controlAs<QPushButton>(kExportId), &QPushButton::clicked, this,
+            [this] { onExport(); });
     auto *ok = m_dialog.controlAs<QPushButton>(kOkId);
     ok->disconnect(&m_dialog);
     connect(ok, &QPushButton::clicked, this, [this] { m_dialog.done(m_database.accept()); });
@@ -206,6 +209,11 @@ void ClientDatabaseDialog::onDelete()
     showClients();
     showRuns();
     updateDeleteButton();
+}
+
+void ClientDatabaseDialog::onExport()
+{
+    (void)m_export.run(m_database.exportSelection(), m_database.exportContext());
 }
 
 } // namespace orva

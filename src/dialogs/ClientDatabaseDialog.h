@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dialogs/TemplateDialog.h"
+#include "dialogs/TrialExportCommand.h"
 
 #include <functional>
 
@@ -24,6 +25,7 @@ public:
     static constexpr int kClientsId = 161;
     static constexpr int kRunsId = 162;
     static constexpr int kDeleteId = 1228;
+    static constexpr int kExportId = 1240;
 
     /// Deletes the run's file once the operator confirmed, tells the operator how it went and
     /// rebuilds the client list; true when the file is gone.
@@ -37,6 +39,8 @@ public:
                          QWidget *owner = nullptr);
 
     TemplateDialog &dialog() { return m_dialog; }
+    /// "Exportieren …": the selected run, client or the whole data folder into a table.
+    TrialExportCommand &exportCommand() { return m_export; }
     QS_ListControl &clients() const { return *m_clients; }
     QS_ListControl &runs() const { return *m_runs; }
     /// Runs the dialog: ClientDatabase::kOpenRun, kContinueWithClient or kNothingChosen; the
@@ -52,6 +56,7 @@ private:
     void onClientClicked(int row, bool doubleClick);
     void onRunClicked(int row, bool doubleClick);
     void onDelete();
+    void onExport();
     void updateDeleteButton();
 
     const StringTable &m_strings;
@@ -59,6 +64,7 @@ private:
     DialogRunner &m_runner;
     RunDeleter m_deleteRun;
     TemplateDialog m_dialog;
+    TrialExportCommand m_export;
     QS_ListControl *m_clients = nullptr; // controls of the dialog
     QS_ListControl *m_runs = nullptr;
 };

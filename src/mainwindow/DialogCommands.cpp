@@ -14,6 +14,7 @@
 #include "records/RunFileRemoval.h"
 #include "support/Logger.h"
 #include "support/MessageBoxes.h"
+#include "support/ProgramVersion.h"
 #include "support/TextIds.h"
 
 namespace orva {
@@ -155,6 +156,8 @@ void DialogCommands::onOpenDatabase()
     ORVA_Experiment &experiment = m_data.experiment();
     const ORVA_Proband kept = experiment.client();
     ClientDatabase database(m_view.clientList(), m_data.strings(), m_data.startup().uiLanguage);
+    database.setExportSource(m_data.settings().dataDirectory,
+                             { ProgramVersion::text(), m_data.settings().threshold });
     const int result = m_dialogs.openClientDatabase(
         database, [this](const ORVA_Proband &run) { return deleteRun(run); });
     if (result == ClientDatabase::kOpenRun && database.chosen()) {

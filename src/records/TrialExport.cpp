@@ -119,6 +119,8 @@ bool TrialExport::readRun(const QString &path, int language, RunFileContent &con
 bool TrialExport::selects(const Selection &selection, const RunFileContent &content)
 {
     const ORVA_Proband &client = content.client;
+    if (selection.sameClientAs && !ORVA_Proband::equal(client, *selection.sameClientAs))
+        return false;
     if (!selection.client.isEmpty()) {
         const QString last = client.lastName().value_or(QString());
         const QString first = client.firstName().value_or(QString());

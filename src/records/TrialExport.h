@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace orva {
 
@@ -31,6 +32,8 @@ public:
         /// that name) or the last and first name as a run file names them ("Meier-Anna").
         QString client;
         QDate since; ///< when valid, runs that started on this day or later
+        /// When set, the runs of this client alone (same names and birthday).
+        std::optional<ORVA_Proband> sameClientAs;
     };
 
     struct Outcome

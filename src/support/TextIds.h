@@ -25,6 +25,16 @@ enum Id : int {
     kUnplayableRecordings = 912,
     kLinkOutOfDataFolder = 950,
     kLinkLeadsNowhere = 951,
+    kNoFileLocks = 970,
+
+    // Export of the runs for analysis
+    kExportFolderTitle = 960,
+    kExportReplaceQuestion = 961,
+    kExportRunning = 962,
+    kExportDone = 963,
+    kExportUnreadable = 964,
+    kExportFailed = 965,
+    kExportCancel = 966,
 
     // Files
     kCannotOpenFile = 137,

@@ -323,8 +323,9 @@ void TrialExportTest::selectionPicksRuns()
         QVERIFY(QDir().mkpath(data + u'/' + code));
     for (const auto &[name, content] : writtenRuns())
         QVERIFY(RunFile::write(data + u'/' + name, content).ok());
-    TrialExport::Selection selection { data, runFile.isEmpty() ? QString() : data + u'/' + runFile,
-                                       client, since };
+    TrialExport::Selection selection {
+        data, runFile.isEmpty() ? QString() : data + u'/' + runFile, client, since, {}
+    };
     const Result<TrialExport::Outcome> outcome =
         TrialExport::write(dir.filePath(QStringLiteral("out")), selection, {});
     QVERIFY2(outcome.ok(), qPrintable(outcome.error()));
@@ -341,13 +342,13 @@ void TrialExportTest::cancelledExportLeavesThePreviousTable()
     for (const auto &[name, content] : writtenRuns())
         QVERIFY(RunFile::write(data + u'/' + name, content).ok());
     const QString out = dir.filePath(QStringLiteral("out"));
-    QVERIFY(TrialExport::write(out, { data, {}, QStringLiteral("Meier-Anna"), {} }, {}).ok());
+    QVERIFY(TrialExport::write(out, { data, {}, QStringLiteral("Meier-Anna"), {}, {} }, {}).ok());
     QCOMPARE(TrialExport::existingTargets(out).size(), 2);
     const QByteArray before = bytesOf(out + QStringLiteral("/trials_beh.tsv"));
     qsizetype calls = 0;
     qsizetype totalSeen = 0;
     const Result<TrialExport::Outcome> cancelled = TrialExport::write(
-        out, { data, {}, {}, {} }, {}, [&](qsizetype done, qsizetype total) -> bool {
+        out, { data, {}, {}, {}, {} }, {}, [&](qsizetype done, qsizetype total) -> bool {
             ++calls;
             totalSeen = total;
             return done < 2;
