@@ -13,6 +13,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/SplashScreen.h"
 #include "mainwindow/TimerHost.h"
+#include "records/FolderLockCheck.h"
 #include "records/LatencyCalibration.h"
 #include "report/Palette.h"
 #include "support/Clock.h"
@@ -144,6 +145,16 @@ bool MainWindowContent::onCreate(MainWindow *window)
         return false;
     }
     StartupChecks::reportUnplayableRecordings(experiment(), m_boxes, strings());
+    // Workstations share the data folder safely only where its locks work; the operator learns
+    // which mount options are missing instead of working on unsafely.
+    if (const QString noLocks =
+            FolderLockCheck::check(settings().dataDirectory, m_options.lockProbeProgram);
+        !noLocks.isEmpty())
+        m_boxes.show(strings().text(Text::kWarningTitle),
+                     strings()
+                         .text(Text::kNoFileLocks)
+                         .arg(QDir::toNativeSeparators(settings().dataDirectory), noLocks),
+                     MessageIcon::Warning, MessageButtons::Ok);
     m_timers->setTimer(WaitTimer, 1000);
     if (m_data->settingsMissing())
         m_boxes.show(strings().text(Text::kWarningTitle), strings().text(Text::kSettingsMissing),

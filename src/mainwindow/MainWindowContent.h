@@ -54,6 +54,9 @@ struct StartupOptions
     bool logToStderr = false;
     /// Where the diagnostic log goes (the current directory's "log.txt" by default).
     QString logFile;
+    /// The program started as the second process of the data folder's lock check ("<program>
+    /// --lock-probe <file>"); empty checks the folder's locks from this process alone.
+    QString lockProbeProgram;
     /// Timers to use instead of the event loop's (tests drive them on a manual clock); the
     /// expiries must come back through MainWindowContent::onTimer.
     TimerService *timers = nullptr;

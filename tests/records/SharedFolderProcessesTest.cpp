@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/FileLock.h"
+#include "records/FolderLockCheck.h"
 #include "records/UserLog.h"
 
 #include <QCryptographicHash>
@@ -40,6 +41,10 @@ private slots:
     void parallelWritersLoseNothing_data();
     void parallelWritersLoseNothing();
     void lockOfAKilledProcessIsTakenOver();
+    void mountsWithoutLocksAreRecognised_data();
+    void mountsWithoutLocksAreRecognised();
+    void locksOfALocalFolderWorkFromTwoProcesses();
+    void probeThatFindsTheLockFreeIsReported();
 };
 
 void SharedFolderProcessesTest::parallelWritersLoseNothing_data()
@@ -166,6 +171,83 @@ void SharedFolderProcessesTest::lockOfAKilledProcessIsTakenOver()
     FileLock next(lockPath);
     QCOMPARE(next.tryLock(), FileLock::Outcome::Locked);
     QVERIFY(!next.tookOver());
+}
+
+void SharedFolderProcessesTest::mountsWithoutLocksAreRecognised_data()
+{
+    QTest::addColumn<QString>("mount");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("reason"); // a part of it; empty: locks are fine
+
+    const QString root = QStringLiteral("22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n");
+    QTest::newRow("local disk") << root << "/srv/orva/data" << QString();
+    QTest::newRow("SMB with byte-range locks")
+        << root + "40 22 0:50 / /mnt/praxis rw,relatime - cifs //server/orva rw,vers=3.1.1\n"
+        << "/mnt/praxis/data" << QString();
+    QTest::newRow("SMB with nobrl")
+        << root + "40 22 0:50 / /mnt/praxis rw,relatime - cifs //server/orva rw,vers=3.1.1,nobrl\n"
+        << "/mnt/praxis/data"
+        << "nobrl";
+    QTest::newRow("another mount with nobrl")
+        << root + "40 22 0:50 / /mnt/other rw,relatime - cifs //server/x rw,nobrl\n"
+        << "/mnt/praxis/data" << QString();
+    QTest::newRow("NFS without lock")
+        << root + "41 22 0:51 / /net/orva rw - nfs server:/orva rw,vers=3,nolock\n"
+        << "/net/orva"
+        << "nolock";
+    QTest::newRow("NFS 4 with local locks")
+        << root + "41 22 0:51 / /net/orva rw - nfs4 server:/orva rw,local_lock=all\n"
+        << "/net/orva/de_de"
+        << "local_lock=all";
+    QTest::newRow("NFS 4 with server locks")
+        << root + "41 22 0:51 / /net/orva rw - nfs4 server:/orva rw,local_lock=none\n"
+        << "/net/orva/de_de" << QString();
+    QTest::newRow("nested mount decides")
+        << root + "41 22 0:51 / /net rw - nfs server:/ rw,nolock\n"
+            + "42 41 0:52 / /net/orva rw - nfs4 server:/orva rw\n"
+        << "/net/orva/data" << QString();
+    QTest::newRow("blank in the mount point")
+        << root + "40 22 0:50 / /mnt/praxis\\040daten rw - cifs //s/o rw,nobrl\n"
+        << "/mnt/praxis daten"
+        << "nobrl";
+}
+
+void SharedFolderProcessesTest::mountsWithoutLocksAreRecognised()
+{
+    QFETCH(QString, mount);
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+    const QString found = FolderLockCheck::mountReason(mount, folder);
+    if (reason.isEmpty())
+        QVERIFY2(found.isEmpty(), qPrintable(found));
+    else
+        QVERIFY2(found.contains(reason), qPrintable(found));
+}
+
+void SharedFolderProcessesTest::locksOfALocalFolderWorkFromTwoProcesses()
+{
+    QTemporaryDir dir;
+    QCOMPARE(FolderLockCheck::check(dir.path(), kWriter), QString());
+    // The probe's lock file goes again.
+    QCOMPARE(QDir(dir.filePath(QString::fromLatin1(FileLock::kLockFolder)))
+                 .entryList(QDir::Files | QDir::Hidden)
+                 .size(),
+             0);
+}
+
+void SharedFolderProcessesTest::probeThatFindsTheLockFreeIsReported()
+{
+    // A second process that takes a lock this one holds is what a mount without lock support
+    // looks like; "true" exits 0, which says nothing, and is not taken for a fault either.
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("probe.sh"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nexit 11\n");
+    file.close();
+    QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+    QVERIFY(!FolderLockCheck::check(dir.path(), script).isEmpty());
+    QCOMPARE(FolderLockCheck::check(dir.path(), QStringLiteral("/bin/true")), QString());
 }
 
 QTEST_GUILESS_MAIN(SharedFolderProcessesTest)

@@ -7,8 +7,11 @@
 //     "RUN\t<path>\t<sha1>" and "ENTRY\t<history>\t<start>" for what it saved, "FAIL\t<why>" else.
 //   orva_shared_folder_writer hold <lock file>
 //     takes the lock, prints "LOCKED <pid>" and waits (at most 120 s) to be killed.
+//   orva_shared_folder_writer --lock-probe <lock file>
+//     the second process of the folder lock check, as the program runs it.
 #include "records/ClientFiles.h"
 #include "records/FileLock.h"
+#include "records/FolderLockCheck.h"
 #include "records/RunFile.h"
 #include "records/UserLog.h"
 
@@ -111,6 +114,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 6 && args[1] == u"write")
         return writeRuns(args[2], args[3].toInt(), args[4].toInt(), args[5]);
+    if (args.size() == 3 && args[1] == u"--lock-probe")
+        return FolderLockCheck::probeMain(args[2]);
     if (args.size() == 3 && args[1] == u"hold")
         return hold(args[2]);
     std::fputs("usage: orva_shared_folder_writer write <data> <id> <runs> <common client>\n"
