@@ -111,6 +111,10 @@ ClientDatabaseDialog::ClientDatabaseDialog(const StringTable &strings,
             [this] { onDelete(); });
     connect(m_dialog.controlAs<QPushButton>(kExportId), &QPushButton::clicked, this,
             [this] { onExport(); });
+    // The main window rebuilds the list when the folder changes; the open dialog follows.
+    m_listWatch.setInterval(500);
+    connect(&m_listWatch, &QTimer::timeout, this, [this] { followList(); });
+    m_listWatch.start();
     auto *ok = m_dialog.controlAs<QPushButton>(kOkId);
     ok->disconnect(&m_dialog);
     connect(ok, &QPushButton::clicked, this, [this] { m_dialog.done(m_database.accept()); });
@@ -119,6 +123,7 @@ ClientDatabaseDialog::ClientDatabaseDialog(const StringTable &strings,
 int ClientDatabaseDialog::run()
 {
     m_database.open();
+    m_listGeneration = m_database.listGeneration();
     showClients();
     showRuns();
     updateDeleteButton();
@@ -214,6 +219,17 @@ void ClientDatabaseDialog::onDelete()
 void ClientDatabaseDialog::onExport()
 {
     (void)m_export.run(m_database.exportSelection(), m_database.exportContext());
+}
+
+void ClientDatabaseDialog::followList()
+{
+    if (m_database.listGeneration() == m_listGeneration)
+        return;
+    m_listGeneration = m_database.listGeneration();
+    m_database.reloadAfterDeletion();
+    showClients();
+    showRuns();
+    updateDeleteButton();
 }
 
 } // namespace orva

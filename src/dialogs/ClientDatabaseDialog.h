@@ -4,6 +4,8 @@
 #include "dialogs/TemplateDialog.h"
 #include "dialogs/TrialExportCommand.h"
 
+#include <QTimer>
+
 #include <functional>
 
 namespace orva {
@@ -57,6 +59,9 @@ private:
     void onRunClicked(int row, bool doubleClick);
     void onDelete();
     void onExport();
+    /// Shows the client list again when it was rebuilt while the dialog is open (runs saved or
+    /// deleted at another workstation).
+    void followList();
     void updateDeleteButton();
 
     const StringTable &m_strings;
@@ -65,6 +70,8 @@ private:
     RunDeleter m_deleteRun;
     TemplateDialog m_dialog;
     TrialExportCommand m_export;
+    QTimer m_listWatch;
+    int m_listGeneration = 0;
     QS_ListControl *m_clients = nullptr; // controls of the dialog
     QS_ListControl *m_runs = nullptr;
 };

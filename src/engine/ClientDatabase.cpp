@@ -183,6 +183,11 @@ void ClientDatabase::reloadAfterDeletion()
     fillRuns(m_clientRows[m_clientSelection].runs);
 }
 
+int ClientDatabase::listGeneration() const
+{
+    return m_clients.generation();
+}
+
 TrialExport::Selection ClientDatabase::exportSelection() const
 {
     TrialExport::Selection selection;

@@ -67,6 +67,9 @@ public:
     /// selected or chosen), and no run is selected.
     void reloadAfterDeletion();
 
+    /// The client list's rebuild count (ClientList::generation).
+    int listGeneration() const;
+
     /// Where an export reads the runs and what goes with its table; set by the caller.
     void setExportSource(const QString &dataDirectory, const TrialTable::Context &context)
     {

@@ -60,6 +60,8 @@ MainWindowContent::MainWindowContent(StartupOptions options,
         strings(), static_cast<RunFileView &>(*this));
     m_controller->setProgramState(ProgramState::Idle);
     m_controller->setRunState(RunState::Empty);
+    QObject::connect(&m_runFolderWatch, &RunFolderWatch::runFilesChanged, &m_runFolderWatch,
+                     [this] { getProbandList(); });
     m_update = std::make_unique<UpdateManager>(static_cast<UpdateManager::Host &>(*this), m_boxes,
                                                strings());
     logMessage(1, "END: Constructor MainWindowContent\n");
@@ -100,6 +102,14 @@ void MainWindowContent::stateChanged()
 {
     if (m_view)
         m_view->stateChanged();
+}
+
+void MainWindowContent::getProbandList()
+{
+    // Watched from before the reading, so that a change made while it reads is not missed.
+    m_runFolderWatch.watch(settings().dataDirectory + QLatin1Char('/')
+                           + experiment().languageCode());
+    m_data->readClientList(m_clients);
 }
 
 void MainWindowContent::dataFolderChanged()

@@ -16,6 +16,7 @@
 #include "mainwindow/rules/CommandRules.h"
 #include "records/ClientList.h"
 #include "records/Registry.h"
+#include "records/RunFolderWatch.h"
 #include "records/Settings.h"
 #include "records/StartupData.h"
 #include "update/UpdateManager.h"
@@ -234,8 +235,9 @@ private:
             m_view->focusMainWindow();
     }
 
-    /// Rebuilds the client list from the run files of the material language.
-    void getProbandList() { m_data->readClientList(m_clients); }
+    /// Rebuilds the client list from the run files of the material language, and follows that
+    /// folder from then on: runs saved or deleted by another workstation rebuild it again.
+    void getProbandList();
     const StartupData &startup() const { return m_data->startup(); }
 
     // RunFileView
@@ -254,6 +256,7 @@ private:
     }
 
     StartupOptions m_options;
+    RunFolderWatch m_runFolderWatch;
     const Clock &m_clock;
     MessageBoxes &m_boxes;
     MessageBoxes *m_previousErrorBoxes = nullptr; ///< restored at the end

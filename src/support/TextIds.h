@@ -26,6 +26,7 @@ enum Id : int {
     kLinkOutOfDataFolder = 950,
     kLinkLeadsNowhere = 951,
     kNoFileLocks = 970,
+    kRunGoneMeanwhile = 971,
 
     // Export of the runs for analysis
     kExportFolderTitle = 960,

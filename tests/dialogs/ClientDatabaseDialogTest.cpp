@@ -85,6 +85,7 @@ private slots:
     void deletionAsksDeletesAndEmptiesTheRunSelection();
     void deletionNotConfirmedDeletesNothing();
     void exportWritesTheSelectedClientsRunsAndAsksBeforeReplacing();
+    void openDialogFollowsTheRebuiltList();
 
 private:
     ClientList m_list;
@@ -367,6 +368,41 @@ void ClientDatabaseDialogTest::exportWritesTheSelectedClientsRunsAndAsksBeforeRe
              StringTable::german().text(963).arg(2).arg(4).arg(QDir::toNativeSeparators(out)));
     QCOMPARE(runner.boxes.boxes[1].text,
              StringTable::german().text(961).arg(QDir::toNativeSeparators(out)));
+}
+
+void ClientDatabaseDialogTest::openDialogFollowsTheRebuiltList()
+{
+    // The list as the main window rebuilds it from the folder, here from the records of init().
+    QList<ORVA_Proband> folder;
+    for (const QList<ORVA_Proband> &runs : m_list.runs())
+        folder += runs;
+    const auto rebuild = [&] {
+        m_list.getProbandList(QStringLiteral("/nonexistent"), QStringLiteral("de_de"),
+                              [](const QString &, ORVA_Proband &) { return false; });
+        for (const ORVA_Proband &record : std::as_const(folder))
+            m_list.addRun(record);
+        m_list.sortClients();
+    };
+    rebuild();
+    ClientDatabase database(m_list, StringTable::german(), 0);
+    ScriptedDialogRunner runner;
+    int clientsBefore = 0;
+    runner.scripts << [&](QDialog &dialog) {
+        QS_ListControl *clients = list(dialog, ClientDatabaseDialog::kClientsId);
+        clientsBefore = clients->rowCount();
+        clickRow(dialog, ClientDatabaseDialog::kClientsId, 1); // Fe, Ida
+        // Another workstation saves a run of a new client and one of Ida's.
+        folder << run("Zorn", "Eva", ORVA_Date(2, 2, 2025, 9, 0), 1)
+               << run("Fe", "Ida", ORVA_Date(3, 3, 2025, 9, 0), 3);
+        rebuild();
+        QTRY_COMPARE_WITH_TIMEOUT(clients->rowCount(), clientsBefore + 1, 10000);
+        QCOMPARE(column(clients, 0).last(), QStringLiteral("Zorn"));
+        QCOMPARE(list(dialog, ClientDatabaseDialog::kRunsId)->rowCount(), 3); // Ida's, still shown
+        dialog.reject();
+    };
+    ClientDatabaseDialog dialog(StringTable::german(), database, runner, nullptr);
+    QCOMPARE(dialog.run(), ClientDatabase::kNothingChosen);
+    QCOMPARE(clientsBefore, 2);
 }
 
 QTEST_MAIN(ClientDatabaseDialogTest)
