@@ -27,6 +27,7 @@ enum Id : int {
     kLinkLeadsNowhere = 951,
     kNoFileLocks = 970,
     kRunGoneMeanwhile = 971,
+    kClientAlsoElsewhere = 972,
 
     // Export of the runs for analysis
     kExportFolderTitle = 960,
