@@ -40,36 +40,53 @@ bool isBelow(const QString &path, const QString &mountPoint)
 
 } // namespace
 
-QString FolderLockCheck::mountReason(const QString &mountInfo, const QString &folder)
+FolderLockCheck::Mount FolderLockCheck::mountOf(const QString &mountInfo, const QString &folder)
 {
     // "36 35 98:0 /root /mnt/point rw,noatime master:1 - cifs //server/share rw,...,nobrl"
-    QString bestPoint;
-    QString fileSystem;
-    QStringList options;
+    Mount mount;
     for (const QString &line : mountInfo.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(u' ');
         const qsizetype separator = fields.indexOf(QStringLiteral("-"));
         if (fields.size() < 6 || separator < 6 || separator + 3 > fields.size())
             continue;
         const QString point = unescapeMountPath(fields[4]);
-        if (!isBelow(folder, point) || point.size() < bestPoint.size())
+        if (!isBelow(folder, point) || point.size() < mount.point.size())
             continue;
-        bestPoint = point;
-        fileSystem = fields[separator + 1];
-        options = fields[5].split(u',') + fields.value(separator + 3).split(u',');
+        mount.point = point;
+        mount.root = unescapeMountPath(fields[3]);
+        mount.fileSystem = fields[separator + 1];
+        mount.source = unescapeMountPath(fields[separator + 2]);
+        mount.options = fields[5].split(u',') + fields.value(separator + 3).split(u',');
     }
-    if (fileSystem == u"cifs" || fileSystem == u"smb3") {
-        if (options.contains(QStringLiteral("nobrl")))
-            return QStringLiteral("%1 is mounted with \"nobrl\"").arg(bestPoint);
-    } else if (fileSystem.startsWith(u"nfs")) {
-        if (options.contains(QStringLiteral("nolock")))
-            return QStringLiteral("%1 is mounted with \"nolock\"").arg(bestPoint);
-        for (const QString &option : options) {
+    return mount;
+}
+
+QString FolderLockCheck::mountReason(const QString &mountInfo, const QString &folder)
+{
+    const Mount mount = mountOf(mountInfo, folder);
+    if (mount.fileSystem == u"cifs" || mount.fileSystem == u"smb3") {
+        if (mount.options.contains(QStringLiteral("nobrl")))
+            return QStringLiteral("%1 is mounted with \"nobrl\"").arg(mount.point);
+    } else if (mount.fileSystem.startsWith(u"nfs")) {
+        if (mount.options.contains(QStringLiteral("nolock")))
+            return QStringLiteral("%1 is mounted with \"nolock\"").arg(mount.point);
+        for (const QString &option : mount.options) {
             if (option == u"local_lock=all" || option == u"local_lock=posix")
-                return QStringLiteral("%1 is mounted with \"%2\"").arg(bestPoint, option);
+                return QStringLiteral("%1 is mounted with \"%2\"").arg(mount.point, option);
         }
     }
     return QString();
+}
+
+QString FolderLockCheck::folderBelow(const Mount &mount, const QString &folder)
+{
+    // A FUSE file system that passes a folder of this computer through (bindfs and its kind)
+    // names that folder as its source; other sources (a server, "sshfs#host:") have none here.
+    if (!mount.fileSystem.startsWith(u"fuse") || !mount.source.startsWith(u'/')
+        || !QFileInfo(mount.source).isDir())
+        return QString();
+    const QString inside = QDir(mount.point).relativeFilePath(folder);
+    return QDir::cleanPath(mount.source + u'/' + inside);
 }
 
 QString FolderLockCheck::check(const QString &folder, const QString &probeProgram)
@@ -78,10 +95,13 @@ QString FolderLockCheck::check(const QString &folder, const QString &probeProgra
     if (canonical.isEmpty())
         return QString(); // a missing folder is reported by its own check
     QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
+    QString below;
     if (mountInfo.open(QIODevice::ReadOnly)) {
-        const QString reason = mountReason(QString::fromUtf8(mountInfo.readAll()), canonical);
+        const QString text = QString::fromUtf8(mountInfo.readAll());
+        const QString reason = mountReason(text, canonical);
         if (!reason.isEmpty())
             return reason;
+        below = folderBelow(mountOf(text, canonical), canonical);
     }
 
     const QString probePath = FileLock::lockPathFor(QDir(canonical).filePath(
@@ -92,7 +112,16 @@ QString FolderLockCheck::check(const QString &folder, const QString &probeProgra
         const FileLock::Outcome outcome = lock.tryLock();
         if (outcome == FileLock::Outcome::NotSupported)
             reason = lock.error();
-        else if (outcome == FileLock::Outcome::Locked && !probeProgram.isEmpty()) {
+        else if (outcome == FileLock::Outcome::Locked && !below.isEmpty()) {
+            // A lock held through the mount must hold in the folder below it too, or programs
+            // on other mounts of that folder do not see it. Locks of one open file description
+            // exclude each other also within this process.
+            FileLock through(FileLock::lockPathFor(QDir(below).filePath(
+                QStringLiteral("probe-%1").arg(QCoreApplication::applicationPid()))));
+            if (through.tryLock() == FileLock::Outcome::Locked)
+                reason = QStringLiteral("locks on %1 do not reach the folder %2 below it")
+                             .arg(canonical, below);
+        } else if (outcome == FileLock::Outcome::Locked && !probeProgram.isEmpty()) {
             QProcess probe;
             probe.start(probeProgram, { QStringLiteral("--lock-probe"), probePath });
             if (!probe.waitForFinished(10000)) {

@@ -43,6 +43,7 @@ private slots:
     void lockOfAKilledProcessIsTakenOver();
     void mountsWithoutLocksAreRecognised_data();
     void mountsWithoutLocksAreRecognised();
+    void fuseMountsOfALocalFolderNameIt();
     void locksOfALocalFolderWorkFromTwoProcesses();
     void probeThatFindsTheLockFreeIsReported();
 };
@@ -222,6 +223,24 @@ void SharedFolderProcessesTest::mountsWithoutLocksAreRecognised()
         QVERIFY2(found.isEmpty(), qPrintable(found));
     else
         QVERIFY2(found.contains(reason), qPrintable(found));
+}
+
+void SharedFolderProcessesTest::fuseMountsOfALocalFolderNameIt()
+{
+    QTemporaryDir dir; // the folder below must exist to be taken for one
+    const QString mounts = QStringLiteral("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                          "50 22 0:60 / /mnt/a rw,nosuid - fuse %1 rw,user_id=0\n"
+                                          "51 22 0:61 / /mnt/b rw - fuse.sshfs host:/srv rw\n")
+                               .arg(dir.path());
+    const FolderLockCheck::Mount a =
+        FolderLockCheck::mountOf(mounts, QStringLiteral("/mnt/a/data"));
+    QCOMPARE(a.point, QStringLiteral("/mnt/a"));
+    QCOMPARE(FolderLockCheck::folderBelow(a, QStringLiteral("/mnt/a/data")), dir.path() + "/data");
+    const FolderLockCheck::Mount b = FolderLockCheck::mountOf(mounts, QStringLiteral("/mnt/b/x"));
+    QCOMPARE(b.fileSystem, QStringLiteral("fuse.sshfs"));
+    QCOMPARE(FolderLockCheck::folderBelow(b, QStringLiteral("/mnt/b/x")), QString());
+    const FolderLockCheck::Mount root = FolderLockCheck::mountOf(mounts, QStringLiteral("/srv"));
+    QCOMPARE(FolderLockCheck::folderBelow(root, QStringLiteral("/srv")), QString());
 }
 
 void SharedFolderProcessesTest::locksOfALocalFolderWorkFromTwoProcesses()

@@ -7,6 +7,9 @@
 //     "RUN\t<path>\t<sha1>" and "ENTRY\t<history>\t<start>" for what it saved, "FAIL\t<why>" else.
 //   orva_shared_folder_writer hold <lock file>
 //     takes the lock, prints "LOCKED <pid>" and waits (at most 120 s) to be killed.
+//   orva_shared_folder_writer check <folder>
+//     the program's start-up check of the folder's locks: prints why they do not work and exits
+//     with 1, or exits with 0.
 //   orva_shared_folder_writer --lock-probe <lock file>
 //     the second process of the folder lock check, as the program runs it.
 #include "records/ClientFiles.h"
@@ -114,6 +117,13 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 6 && args[1] == u"write")
         return writeRuns(args[2], args[3].toInt(), args[4].toInt(), args[5]);
+    if (args.size() == 3 && args[1] == u"check") {
+        const QString reason =
+            FolderLockCheck::check(args[2], QCoreApplication::applicationFilePath());
+        if (!reason.isEmpty())
+            say(reason);
+        return reason.isEmpty() ? 0 : 1;
+    }
     if (args.size() == 3 && args[1] == u"--lock-probe")
         return FolderLockCheck::probeMain(args[2]);
     if (args.size() == 3 && args[1] == u"hold")

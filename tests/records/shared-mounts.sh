@@ -4,6 +4,8 @@
 # (--enable-lock-forwarding, which bindfs offers only --multithreaded), as SMB without "nobrl" and NFS with locking carry them to the server.
 # A writer process on each mount saves runs of its own clients and of one common client at the
 # same time; every run file and every history entry must be there afterwards, byte for byte.
+# A third mount whose locks stay on the mount (plain bindfs, like SMB with "nobrl") must be
+# recognised by the program's start-up check, and the two good ones must pass it.
 # Without FUSE (no /dev/fuse, no bindfs, no right to mount) the test cannot judge: SKIP, exit 77.
 #   shared-mounts.sh <orva_shared_folder_writer>
 set -uo pipefail
@@ -19,13 +21,23 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work/server/data/de_de" "$work/a" "$work/b"
+mkdir -p "$work/server/data/de_de" "$work/a" "$work/b" "$work/c"
 for m in a b; do
     timeout 20 bindfs --multithreaded --enable-lock-forwarding "$work/server" "$work/$m" 2>"$work/mount-$m.txt" \
         || skip "bindfs cannot mount here: $(cat "$work/mount-$m.txt")"
     mounts+=("$work/$m")
 done
 grep -q " $work/a " /proc/self/mountinfo || skip "the mount does not show in mountinfo"
+timeout 20 bindfs "$work/server" "$work/c" 2>"$work/mount-c.txt" \
+    || skip "bindfs cannot mount here: $(cat "$work/mount-c.txt")"
+mounts+=("$work/c")
+
+"$writer" check "$work/a/data" || { echo "FAIL: a mount that forwards locks was refused"; exit 1; }
+if reason=$("$writer" check "$work/c/data"); then
+    echo "FAIL: a mount whose locks stay on it was not recognised"
+    exit 1
+fi
+echo "recognised: $reason"
 
 "$writer" write "$work/a/data" 1 "$runs" Gemeinsam >"$work/out-a.txt" &
 pid_a=$!
