@@ -30,13 +30,13 @@ enum Id : int {
     kClientAlsoElsewhere = 972,
 
     // Export of the runs for analysis
-    kExportFolderTitle = 960,
-    kExportReplaceQuestion = 961,
-    kExportRunning = 962,
-    kExportDone = 963,
-    kExportUnreadable = 964,
-    kExportFailed = 965,
-    kExportCancel = 966,
+    kExportFolderTitle = 980,
+    kExportReplaceQuestion = 981,
+    kExportRunning = 982,
+    kExportDone = 983,
+    kExportUnreadable = 984,
+    kExportFailed = 985,
+    kExportCancel = 986,
 
     // Files
     kCannotOpenFile = 137,

@@ -365,9 +365,9 @@ void ClientDatabaseDialogTest::exportWritesTheSelectedClientsRunsAndAsksBeforeRe
     QCOMPARE(tableAfterNo, table);
     QCOMPARE(runner.boxes.boxes.size(), 2);
     QCOMPARE(runner.boxes.boxes[0].text,
-             StringTable::german().text(963).arg(2).arg(4).arg(QDir::toNativeSeparators(out)));
+             StringTable::german().text(Text::kExportDone).arg(2).arg(4).arg(QDir::toNativeSeparators(out)));
     QCOMPARE(runner.boxes.boxes[1].text,
-             StringTable::german().text(961).arg(QDir::toNativeSeparators(out)));
+             StringTable::german().text(Text::kExportReplaceQuestion).arg(QDir::toNativeSeparators(out)));
 }
 
 void ClientDatabaseDialogTest::openDialogFollowsTheRebuiltList()
