@@ -19,7 +19,8 @@ jobs=$(nproc)
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev qt6-svg-dev libpulse-dev pulseaudio
           pulseaudio-utils libpipewire-0.3-dev pipewire pipewire-bin wireplumber pipewire-pulse dbus xvfb xauth clang-format-14 clang libclang-rt-14-dev espeak-ng sox xdotool
           librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream adduser passwd
-          qt6-qpa-plugins poppler-utils fonts-liberation2 libsndfile1-dev libfftw3-dev)
+          qt6-qpa-plugins poppler-utils fonts-liberation2 libsndfile1-dev libfftw3-dev bindfs fuse3
+          python3)
 
 say() { printf 'orva: %s\n' "$*"; }
 fail() {

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ORVA: screening and training of speech-sound discrimination.
+#include "CommandLineExport.h"
 #include "SoundDevices.h"
 #include "audio/AudioSession.h"
 #include "dialogs/QtDialogRunner.h"
 #include "mainwindow/Artwork.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowContent.h"
+#include "records/FolderLockCheck.h"
 #include "report/PrinterChooser.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
@@ -21,6 +23,12 @@
 
 int main(int argc, char *argv[])
 {
+    // Decided before any widget exists: an export runs on a server without a display.
+    if (orva::CommandLineExport::isRequested(argc, argv))
+        return orva::CommandLineExport::run(argc, argv);
+    // The second process of the data folder's lock check, started by the program itself.
+    if (argc == 3 && qstrcmp(argv[1], "--lock-probe") == 0)
+        return orva::FolderLockCheck::probeMain(QString::fromLocal8Bit(argv[2]));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ORVA"));
     QApplication::setWindowIcon(QPixmap::fromImage(orva::Artwork::render(orva::Artwork::kIcon)));
@@ -37,6 +45,7 @@ int main(int argc, char *argv[])
         // Log lines go to stderr too when asked for, as a debugger output would show them.
         options.logToStderr = qEnvironmentVariableIsSet("ORVA_LOG_STDERR");
         options.dialogRunner = &dialogs;
+        options.lockProbeProgram = QApplication::applicationFilePath();
         // Printouts go to this PDF file instead of the print dialog: for tests of the real
         // window, which cannot answer the desktop's dialog.
         const QString printFile = qEnvironmentVariable("ORVA_PRINT_TO_PDF");

@@ -66,6 +66,7 @@ ClientDatabaseDialog::ClientDatabaseDialog(const StringTable &strings,
     , m_runner(runner)
     , m_deleteRun(std::move(deleteRun))
     , m_dialog(DialogTemplates::clientDatabase(), strings, owner)
+    , m_export(strings, runner, &m_dialog)
     , m_clients(m_dialog.controlAs<QS_ListControl>(kClientsId))
     , m_runs(m_dialog.controlAs<QS_ListControl>(kRunsId))
 {
@@ -108,6 +109,12 @@ ClientDatabaseDialog::ClientDatabaseDialog(const StringTable &strings,
     });
     connect(m_dialog.controlAs<QPushButton>(kDeleteId), &QPushButton::clicked, this,
             [this] { onDelete(); });
+    connect(m_dialog.controlAs<QPushButton>(kExportId), &QPushButton::clicked, this,
+            [this] { onExport(); });
+    // The main window rebuilds the list when the folder changes; the open dialog follows.
+    m_listWatch.setInterval(500);
+    connect(&m_listWatch, &QTimer::timeout, this, [this] { followList(); });
+    m_listWatch.start();
     auto *ok = m_dialog.controlAs<QPushButton>(kOkId);
     ok->disconnect(&m_dialog);
     connect(ok, &QPushButton::clicked, this, [this] { m_dialog.done(m_database.accept()); });
@@ -116,6 +123,7 @@ ClientDatabaseDialog::ClientDatabaseDialog(const StringTable &strings,
 int ClientDatabaseDialog::run()
 {
     m_database.open();
+    m_listGeneration = m_database.listGeneration();
     showClients();
     showRuns();
     updateDeleteButton();
@@ -202,6 +210,22 @@ void ClientDatabaseDialog::onDelete()
         return;
     if (!m_deleteRun(*run))
         return;
+    m_database.reloadAfterDeletion();
+    showClients();
+    showRuns();
+    updateDeleteButton();
+}
+
+void ClientDatabaseDialog::onExport()
+{
+    (void)m_export.run(m_database.exportSelection(), m_database.exportContext());
+}
+
+void ClientDatabaseDialog::followList()
+{
+    if (m_database.listGeneration() == m_listGeneration)
+        return;
+    m_listGeneration = m_database.listGeneration();
     m_database.reloadAfterDeletion();
     showClients();
     showRuns();

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "dialogs/TemplateDialog.h"
+#include "dialogs/TrialExportCommand.h"
+
+#include <QTimer>
 
 #include <functional>
 
@@ -24,6 +27,7 @@ public:
     static constexpr int kClientsId = 161;
     static constexpr int kRunsId = 162;
     static constexpr int kDeleteId = 1228;
+    static constexpr int kExportId = 1240;
 
     /// Deletes the run's file once the operator confirmed, tells the operator how it went and
     /// rebuilds the client list; true when the file is gone.
@@ -37,6 +41,8 @@ public:
                          QWidget *owner = nullptr);
 
     TemplateDialog &dialog() { return m_dialog; }
+    /// "Exportieren …": the selected run, client or the whole data folder into a table.
+    TrialExportCommand &exportCommand() { return m_export; }
     QS_ListControl &clients() const { return *m_clients; }
     QS_ListControl &runs() const { return *m_runs; }
     /// Runs the dialog: ClientDatabase::kOpenRun, kContinueWithClient or kNothingChosen; the
@@ -52,6 +58,10 @@ private:
     void onClientClicked(int row, bool doubleClick);
     void onRunClicked(int row, bool doubleClick);
     void onDelete();
+    void onExport();
+    /// Shows the client list again when it was rebuilt while the dialog is open (runs saved or
+    /// deleted at another workstation).
+    void followList();
     void updateDeleteButton();
 
     const StringTable &m_strings;
@@ -59,6 +69,9 @@ private:
     DialogRunner &m_runner;
     RunDeleter m_deleteRun;
     TemplateDialog m_dialog;
+    TrialExportCommand m_export;
+    QTimer m_listWatch;
+    int m_listGeneration = 0;
     QS_ListControl *m_clients = nullptr; // controls of the dialog
     QS_ListControl *m_runs = nullptr;
 };

@@ -287,6 +287,7 @@ DialogTemplate makeClientDatabase()
         control(161, ControlKind::ReportList, QRect(7, 7, 191, 195)),
         control(162, ControlKind::ReportList, QRect(206, 22, 179, 133)),
         control(1228, ControlKind::PushButton, QRect(243, 167, 50, 14), QStringLiteral("1228")),
+        control(1240, ControlKind::PushButton, QRect(243, 188, 50, 14), QStringLiteral("1240")),
         control(kCancel, ControlKind::PushButton, QRect(329, 167, 50, 14), QStringLiteral("2")),
         control(kOk, ControlKind::DefaultPushButton, QRect(330, 188, 50, 14), QStringLiteral("1")),
     };

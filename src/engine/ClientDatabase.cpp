@@ -183,4 +183,22 @@ void ClientDatabase::reloadAfterDeletion()
     fillRuns(m_clientRows[m_clientSelection].runs);
 }
 
+int ClientDatabase::listGeneration() const
+{
+    return m_clients.generation();
+}
+
+TrialExport::Selection ClientDatabase::exportSelection() const
+{
+    TrialExport::Selection selection;
+    selection.dataDirectory = m_exportDataDirectory;
+    if (m_runSelection >= 0 && m_runSelection < m_runRows.size()
+        && !m_runRows[m_runSelection].runs.isEmpty())
+        selection.runFile = m_runRows[m_runSelection].runs.first().runFile();
+    else if (m_clientSelection >= 0 && m_clientSelection < m_clientRows.size()
+             && !m_clientRows[m_clientSelection].runs.isEmpty())
+        selection.sameClientAs = m_clientRows[m_clientSelection].runs.first();
+    return selection;
+}
+
 } // namespace orva

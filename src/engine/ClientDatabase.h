@@ -2,6 +2,7 @@
 #pragma once
 
 #include "records/ORVA_Proband.h"
+#include "records/TrialExport.h"
 
 #include <QList>
 #include <QStringList>
@@ -66,6 +67,20 @@ public:
     /// selected or chosen), and no run is selected.
     void reloadAfterDeletion();
 
+    /// The client list's rebuild count (ClientList::generation).
+    int listGeneration() const;
+
+    /// Where an export reads the runs and what goes with its table; set by the caller.
+    void setExportSource(const QString &dataDirectory, const TrialTable::Context &context)
+    {
+        m_exportDataDirectory = dataDirectory;
+        m_exportContext = context;
+    }
+    /// What "Exportieren …" exports: the selected run, else the selected client's runs, else the
+    /// whole data folder.
+    TrialExport::Selection exportSelection() const;
+    const TrialTable::Context &exportContext() const { return m_exportContext; }
+
 private:
     struct Row
     {
@@ -87,6 +102,8 @@ private:
     int m_clientSelection = -1;
     int m_runSelection = -1;
     bool m_mayDelete = false;
+    QString m_exportDataDirectory;
+    TrialTable::Context m_exportContext;
 };
 
 } // namespace orva

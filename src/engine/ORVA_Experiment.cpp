@@ -275,7 +275,7 @@ QString ORVA_Experiment::ownListsFile() const
                                                   : m_fileLocations.ownListsFile;
 }
 
-Status ORVA_Experiment::saveUserLog() const
+Status ORVA_Experiment::saveUserLog()
 {
     QString path;
     if (createLogFileName(path, true) != 0)

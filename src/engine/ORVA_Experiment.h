@@ -153,7 +153,7 @@ public:
     /// to save that user log is returned (the client is reset all the same).
     Status reset(bool resetClient);
     /// Saves the current client's user log; success without a client name (nothing to save).
-    Status saveUserLog() const;
+    Status saveUserLog();
     /// Switches the material to `language`; with `loadAudio` the recordings are read and the
     /// lists rebuilt. The measurements are cleared.
     void setLanguage(int language, bool loadAudio, bool resetClient);

@@ -758,6 +758,10 @@ void RunController::endExperiment()
     // The entries stay in memory and go to the file with the next save of the history.
     if (!saved.ok())
         reportSaveFailure(m_boxes, m_strings, kUserLogNotSaved, saved);
+    else if (const qsizetype others = m_experiment.userLog().mergedFromOthers(); others > 0)
+        m_boxes.show(m_strings.text(Text::kNoticeTitle),
+                     m_strings.text(Text::kClientAlsoElsewhere).arg(others),
+                     MessageIcon::Information, MessageButtons::Ok);
 
     if (m_tooEarlyCount != 0) {
         const QString text = m_strings.text(Text::kTooEarly) + QLatin1Char(' ')

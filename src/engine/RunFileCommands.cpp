@@ -74,7 +74,14 @@ bool RunFileCommands::save()
         ClientFiles::constructFileName(true, m_experiment.client(), runForFileName(), m_strings);
     if (!refuseUnnamed(name))
         return false;
-    if (!writeRun(ClientFiles::freeRunPath(name.path)))
+    bool written = false;
+    const Status named = ClientFiles::withFreeRunPath(
+        name.path, [&](const QString &freePath) { written = writeRun(freePath); });
+    if (!named.ok()) {
+        reportSaveFailure(m_boxes, m_strings, kRunNotSaved, named);
+        return false;
+    }
+    if (!written)
         return false;
     m_boxes.show(m_strings.text(Text::kNoticeTitle), m_strings.text(Text::kFileSaved),
                  MessageIcon::Information, MessageButtons::Ok);

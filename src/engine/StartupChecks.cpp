@@ -2,7 +2,6 @@
 #include "engine/StartupChecks.h"
 
 #include "engine/ORVA_Experiment.h"
-#include "records/DataFolderLock.h"
 #include "records/Settings.h"
 #include "support/Logger.h"
 #include "support/MessageBoxes.h"
@@ -43,22 +42,6 @@ void reportUnplayableRecordings(const ORVA_Experiment &experiment,
         strings.text(Text::kUnplayableRecordings).arg(names.join(QStringLiteral(", ")));
     logMessage(1, QStringLiteral("ERROR: %1\n").arg(text));
     boxes.show(strings.text(Text::kWarningTitle), text, MessageIcon::Warning, MessageButtons::Ok);
-}
-
-bool lockDataFolder(DataFolderLock &lock,
-                    const QString &folder,
-                    MessageBoxes &boxes,
-                    const StringTable &strings)
-{
-    if (lock.lock(folder) != DataFolderLock::Outcome::HeldByOther)
-        return true;
-    boxes.show(strings.text(Text::kErrorTitle),
-               strings.text(Text::kDataFolderInUse)
-                   .arg(QDir::toNativeSeparators(folder))
-                   .arg(lock.holder()),
-               MessageIcon::Error, MessageButtons::Ok);
-    logMessage(1, "END: On Create, the data folder is in use\n");
-    return false;
 }
 
 bool dataDirectory(Settings &settings,

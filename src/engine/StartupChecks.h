@@ -5,7 +5,6 @@
 
 namespace orva {
 
-class DataFolderLock;
 class MessageBoxes;
 class ORVA_Experiment;
 class Settings;
@@ -24,13 +23,6 @@ bool materialComplete(const ORVA_Experiment &experiment,
 void reportUnplayableRecordings(const ORVA_Experiment &experiment,
                                 MessageBoxes &boxes,
                                 const StringTable &strings);
-/// Takes `lock` on the data folder `folder`; false, after the error box that names the other
-/// program, when another running program holds it. The program must end then.
-bool lockDataFolder(DataFolderLock &lock,
-                    const QString &folder,
-                    MessageBoxes &boxes,
-                    const StringTable &strings);
-
 /// When the settings' data directory does not exist, asks whether to go back to
 /// `defaultDirectory` (the installation's data folder, "<base>/data" in a portable one) and does
 /// so on Yes. False when the directory is still missing afterwards.

@@ -14,7 +14,10 @@
 #include "records/RunFileRemoval.h"
 #include "support/Logger.h"
 #include "support/MessageBoxes.h"
+#include "support/ProgramVersion.h"
 #include "support/TextIds.h"
+
+#include <QFileInfo>
 
 namespace orva {
 
@@ -155,6 +158,8 @@ void DialogCommands::onOpenDatabase()
     ORVA_Experiment &experiment = m_data.experiment();
     const ORVA_Proband kept = experiment.client();
     ClientDatabase database(m_view.clientList(), m_data.strings(), m_data.startup().uiLanguage);
+    database.setExportSource(m_data.settings().dataDirectory,
+                             { ProgramVersion::text(), m_data.settings().threshold });
     const int result = m_dialogs.openClientDatabase(
         database, [this](const ORVA_Proband &run) { return deleteRun(run); });
     if (result == ClientDatabase::kOpenRun && database.chosen()) {
@@ -194,6 +199,8 @@ void DialogCommands::openRun(const ORVA_Proband &run)
     const StringTable &strings = m_data.strings();
     // Exactly the file the list was read from: another run of the same minute, or a file a
     // pattern would match, is never opened in its place.
+    if (runGoneMeanwhile(run))
+        return;
     const Status inside = RunFileRemoval::checkInside(run.runFile(), languageFolder());
     const int read = inside.ok() ? m_data.experiment().read(run.runFile()) : -1;
     if (read != 0) {
@@ -218,9 +225,25 @@ void DialogCommands::openRun(const ORVA_Proband &run)
     m_view.runOpened();
 }
 
+bool DialogCommands::runGoneMeanwhile(const ORVA_Proband &run)
+{
+    // Another workstation on the shared data folder may have deleted it since the list was read.
+    if (run.runFile().isEmpty() || QFileInfo::exists(run.runFile()))
+        return false;
+    logMessage(1, QStringLiteral("   %1 was deleted meanwhile\n").arg(run.runFile()));
+    m_boxes.show(m_data.strings().text(Text::kNoticeTitle),
+                 m_data.strings().text(Text::kRunGoneMeanwhile), MessageIcon::Information,
+                 MessageButtons::Ok);
+    m_view.dataFolderChanged(); // reads the client list again
+    m_view.stateChanged();
+    return true;
+}
+
 bool DialogCommands::deleteRun(const ORVA_Proband &run)
 {
     const StringTable &strings = m_data.strings();
+    if (runGoneMeanwhile(run))
+        return true; // gone all the same; the database shows the list read again
     const Status removed = RunFileRemoval::remove(run.runFile(), languageFolder());
     if (!removed.ok()) {
         logMessage(1, QStringLiteral("ERROR: %1\n").arg(removed.error()));

@@ -90,6 +90,9 @@ private:
     /// The run of `run`'s file into the run model, shown as loaded; a box when it cannot be read.
     void openRun(const ORVA_Proband &run);
     /// Deletes `run`'s file for the client database, with its messages; true when it is gone.
+    /// True, after telling the operator and reading the list again, when the file of `run` is
+    /// gone since the list was read (deleted at another workstation).
+    bool runGoneMeanwhile(const ORVA_Proband &run);
     bool deleteRun(const ORVA_Proband &run);
     /// The client of `record` becomes the current one, with the user log of that client.
     void takeOverClient(const ORVA_Proband &record);

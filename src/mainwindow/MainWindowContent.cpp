@@ -13,6 +13,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/SplashScreen.h"
 #include "mainwindow/TimerHost.h"
+#include "records/FolderLockCheck.h"
 #include "records/LatencyCalibration.h"
 #include "report/Palette.h"
 #include "support/Clock.h"
@@ -59,6 +60,8 @@ MainWindowContent::MainWindowContent(StartupOptions options,
         strings(), static_cast<RunFileView &>(*this));
     m_controller->setProgramState(ProgramState::Idle);
     m_controller->setRunState(RunState::Empty);
+    QObject::connect(&m_runFolderWatch, &RunFolderWatch::runFilesChanged, &m_runFolderWatch,
+                     [this] { getProbandList(); });
     m_update = std::make_unique<UpdateManager>(static_cast<UpdateManager::Host &>(*this), m_boxes,
                                                strings());
     logMessage(1, "END: Constructor MainWindowContent\n");
@@ -69,7 +72,7 @@ MainWindowContent::~MainWindowContent()
     m_sound->stopCapture();
     m_view.reset();
     stopOwnTimers();
-    const Status written = m_writesSettings ? m_data->writeSettings() : Status::success();
+    const Status written = m_data->writeSettings();
     // The window is gone by now; the box stands on its own, so the operator still learns that
     // the settings of this session were not kept.
     if (!written.ok())
@@ -99,6 +102,14 @@ void MainWindowContent::stateChanged()
 {
     if (m_view)
         m_view->stateChanged();
+}
+
+void MainWindowContent::getProbandList()
+{
+    // Watched from before the reading, so that a change made while it reads is not missed.
+    m_runFolderWatch.watch(settings().dataDirectory + QLatin1Char('/')
+                           + experiment().languageCode());
+    m_data->readClientList(m_clients);
 }
 
 void MainWindowContent::dataFolderChanged()
@@ -143,13 +154,17 @@ bool MainWindowContent::onCreate(MainWindow *window)
         m_exitCode = -1;
         return false;
     }
-    if (!StartupChecks::lockDataFolder(m_dataLock, settings().dataDirectory, m_boxes, strings())) {
-        m_exitCode = -1;
-        // The program that holds the folder keeps its settings; this one writes none at its end.
-        m_writesSettings = false;
-        return false;
-    }
     StartupChecks::reportUnplayableRecordings(experiment(), m_boxes, strings());
+    // Workstations share the data folder safely only where its locks work; the operator learns
+    // which mount options are missing instead of working on unsafely.
+    if (const QString noLocks =
+            FolderLockCheck::check(settings().dataDirectory, m_options.lockProbeProgram);
+        !noLocks.isEmpty())
+        m_boxes.show(strings().text(Text::kWarningTitle),
+                     strings()
+                         .text(Text::kNoFileLocks)
+                         .arg(QDir::toNativeSeparators(settings().dataDirectory), noLocks),
+                     MessageIcon::Warning, MessageButtons::Ok);
     m_timers->setTimer(WaitTimer, 1000);
     if (m_data->settingsMissing())
         m_boxes.show(strings().text(Text::kWarningTitle), strings().text(Text::kSettingsMissing),

@@ -15,8 +15,8 @@
 #include "mainwindow/TimerHost.h"
 #include "mainwindow/rules/CommandRules.h"
 #include "records/ClientList.h"
-#include "records/DataFolderLock.h"
 #include "records/Registry.h"
+#include "records/RunFolderWatch.h"
 #include "records/Settings.h"
 #include "records/StartupData.h"
 #include "update/UpdateManager.h"
@@ -55,6 +55,9 @@ struct StartupOptions
     bool logToStderr = false;
     /// Where the diagnostic log goes (the current directory's "log.txt" by default).
     QString logFile;
+    /// The program started as the second process of the data folder's lock check ("<program>
+    /// --lock-probe <file>"); empty checks the folder's locks from this process alone.
+    QString lockProbeProgram;
     /// Timers to use instead of the event loop's (tests drive them on a manual clock); the
     /// expiries must come back through MainWindowContent::onTimer.
     TimerService *timers = nullptr;
@@ -232,8 +235,9 @@ private:
             m_view->focusMainWindow();
     }
 
-    /// Rebuilds the client list from the run files of the material language.
-    void getProbandList() { m_data->readClientList(m_clients); }
+    /// Rebuilds the client list from the run files of the material language, and follows that
+    /// folder from then on: runs saved or deleted by another workstation rebuild it again.
+    void getProbandList();
     const StartupData &startup() const { return m_data->startup(); }
 
     // RunFileView
@@ -252,6 +256,7 @@ private:
     }
 
     StartupOptions m_options;
+    RunFolderWatch m_runFolderWatch;
     const Clock &m_clock;
     MessageBoxes &m_boxes;
     MessageBoxes *m_previousErrorBoxes = nullptr; ///< restored at the end
@@ -267,10 +272,8 @@ private:
     std::unique_ptr<UpdateManager> m_update;
     bool m_updateStarted = false;
     int m_exitCode = 0;
-    bool m_writesSettings = true; ///< false when another program holds the data folder
 
     ClientList m_clients;
-    DataFolderLock m_dataLock; ///< taken in onCreate, held to the end
     std::unique_ptr<ClientFields> m_fields;
     std::unique_ptr<MainView> m_view;
     std::unique_ptr<DesktopDialogs> m_desktop;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/ClientFiles.h"
 
+#include "records/FileLock.h"
 #include "records/ORVA_Proband.h"
 #include "support/Logger.h"
 #include "support/StringTable.h"
@@ -100,6 +101,31 @@ QString ClientFiles::findRunFile(const QString &builtPath)
             return folder.filePath(name);
     }
     return QString();
+}
+
+QString ClientFiles::runNamesLockPath(const QString &folder)
+{
+    return FileLock::lockPathFor(QDir(folder).filePath(QStringLiteral("run-names")));
+}
+
+Status ClientFiles::withFreeRunPath(const QString &path,
+                                    const std::function<void(const QString &freePath)> &write)
+{
+    FileLock lock(runNamesLockPath(QFileInfo(path).path()));
+    switch (lock.lock(FileLock::kWriteWait)) {
+    case FileLock::Outcome::Locked:
+        break;
+    case FileLock::Outcome::HeldByOther:
+        return Status::failure(QStringLiteral("cannot choose a name for %1: %2 holds the names")
+                                   .arg(path, lock.holder().text()));
+    case FileLock::Outcome::NotSupported:
+    case FileLock::Outcome::Failed:
+        logMessage(1, "   ClientFiles: run file name chosen without a lock: %s\n",
+                   lock.error().toUtf8().constData());
+        break;
+    }
+    write(freeRunPath(path));
+    return Status::success();
 }
 
 } // namespace orva

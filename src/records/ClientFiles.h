@@ -2,8 +2,11 @@
 #pragma once
 
 #include "support/RunMode.h"
+#include "support/Status.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace orva {
 
@@ -57,6 +60,16 @@ public:
     /// before the extension, so that a second run of a client saved in the same minute is kept
     /// beside the first instead of replacing it.
     static QString freeRunPath(const QString &path);
+
+    /// Chooses the free name for `path` (freeRunPath) and hands it to `write`, both under a lock
+    /// of the folder's run file names that every program on a shared data folder honours, so
+    /// that two workstations saving a run of one client in the same minute keep both. Fails,
+    /// without calling `write`, only when another program holds the lock for longer than a save
+    /// takes; where the file system cannot lock, `write` is called unlocked.
+    static Status withFreeRunPath(const QString &path,
+                                  const std::function<void(const QString &freePath)> &write);
+    /// The lock file of the run file names of `folder`.
+    static QString runNamesLockPath(const QString &folder);
 };
 
 } // namespace orva

@@ -82,6 +82,7 @@ void ClientList::getProbandList(const QString &dataDirectory,
                                 const QString &languageCode,
                                 const RunReader &readRun)
 {
+    ++m_generation;
     logMessage(1, "BEGIN: getProbandList\n");
     QStringList paths =
         listFiles(dataDirectory + QLatin1Char('/') + languageCode, QStringLiteral("*.orv"), false);

@@ -27,6 +27,8 @@ public:
                         const RunReader &readRun);
 
     void clear();
+    /// Counts the rebuilds, so that a view can tell that the list changed under it.
+    int generation() const { return m_generation; }
     /// Takes one run's record into both lists.
     void addRun(const ORVA_Proband &record);
     /// Sorts the client list in the client order (names, birthday, run date).
@@ -48,6 +50,7 @@ private:
     QList<QList<ORVA_Proband>> m_runs;
     QHash<QString, qsizetype> m_clientIndex; ///< client key -> position in m_clients
     QHash<QString, qsizetype> m_runsIndex; ///< client key -> position in m_runs
+    int m_generation = 0;
 };
 
 } // namespace orva

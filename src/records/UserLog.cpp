@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/UserLog.h"
 
+#include "records/FileLock.h"
 #include "records/LineSource.h"
 #include "records/TextFile.h"
 #include "support/Logger.h"
@@ -92,6 +93,8 @@ UserLog::UserLog(std::function<qint64()> nowSeconds)
 void UserLog::clear()
 {
     m_unsaved = false;
+    m_sessionEntries = 0;
+    m_journal.clear();
     m_entries.clear();
     m_words.clear();
     m_client.setDefaults();
@@ -99,12 +102,15 @@ void UserLog::clear()
 
 void UserLog::beginEntry(int type)
 {
-    if (!m_entries.isEmpty() && (m_entries.last().duration == 0 || m_entries.last().presented == 0))
-        m_entries.removeLast();
+    const qsizetype before = m_entries.size();
     UserLogEntry entry;
     entry.type = type;
     entry.start = m_nowSeconds();
-    m_entries.append(entry);
+    appendEntry(entry);
+    // The empty entry that made way was this session's own, or one read from the file.
+    if (m_entries.size() == before && m_sessionEntries > 0)
+        --m_sessionEntries;
+    ++m_sessionEntries;
     m_unsaved = true;
 }
 
@@ -114,6 +120,7 @@ void UserLog::recordSyllable(const QString &name, int result, int reactionTimeMs
         return;
     m_unsaved = true;
     UserLogEntry &entry = m_entries.last();
+    m_journal.append({ name, result, reactionTimeMs, entry.type });
     UserLogEntry::SyllableRecord &record = entry.syllables[name];
     record.lastResult = result;
     if (result != -2) {
@@ -125,16 +132,7 @@ void UserLog::recordSyllable(const QString &name, int result, int reactionTimeMs
     if (result == 1)
         ++entry.correct;
 
-    WordStats &word = m_words[name];
-    if (result == 1)
-        ++word.correct;
-    if (result != -2) {
-        if (entry.type == 0)
-            ++word.tests;
-        else
-            ++word.trainings;
-        word.average = runningAverage(reactionTimeMs, word.average, word.tests + word.trainings);
-    }
+    countWord({ name, result, reactionTimeMs, entry.type });
 
     entry.duration = m_nowSeconds() - entry.start + 2;
     double weighted = 0;
@@ -161,6 +159,21 @@ std::optional<double> UserLog::lastThreshold() const
             return entry->thresholdDb;
     }
     return std::nullopt;
+}
+
+void UserLog::countWord(const Presentation &presentation)
+{
+    WordStats &word = m_words[presentation.name];
+    if (presentation.result == 1)
+        ++word.correct;
+    if (presentation.result != -2) {
+        if (presentation.entryType == 0)
+            ++word.tests;
+        else
+            ++word.trainings;
+        word.average =
+            runningAverage(presentation.reactionTimeMs, word.average, word.tests + word.trainings);
+    }
 }
 
 void UserLog::appendEntry(UserLogEntry entry)
@@ -331,11 +344,54 @@ QString UserLog::toText() const
     return text;
 }
 
-Status UserLog::save(const QString &path) const
+Status UserLog::save(const QString &path)
 {
-    Status saved = TextFile::saveProgramText(path, toText());
-    if (saved.ok() && path == m_path)
-        m_unsaved = false;
+    m_mergedFromOthers = 0;
+    // A history that was not read from this file replaces it, as a copy saved elsewhere does.
+    if (path != m_path)
+        return TextFile::saveProgramText(path, toText());
+
+    // Other workstations on the same data folder may have saved this client's history since it
+    // was read: it is read again under the lock, this session's runs and presentations are
+    // added to it, and only that is written.
+    FileLock lock(FileLock::lockPathFor(path));
+    const FileLock::Outcome locked = lock.lock(FileLock::kWriteWait);
+    if (locked == FileLock::Outcome::HeldByOther)
+        return Status::failure(QStringLiteral("cannot save %1: it is being written by %2")
+                                   .arg(path, lock.holder().text()));
+    if (locked != FileLock::Outcome::Locked)
+        logMessage(1, "   UserLog: %s is saved without a lock: %s\n", path.toUtf8().constData(),
+                   lock.error().toUtf8().constData());
+
+    UserLog stored(m_nowSeconds);
+    const bool existed = QFileInfo::exists(path);
+    if (!stored.loadOrSetAside(path)) {
+        // Nothing there, or a damaged file now set aside: what this program knows is written.
+        if (existed)
+            logMessage(1, "   UserLog: %s could not be read again; this history replaces it\n",
+                       path.toUtf8().constData());
+        stored.m_entries = m_entries;
+        stored.m_words = m_words;
+    } else {
+        const qsizetype known = m_entries.size() - m_sessionEntries;
+        m_mergedFromOthers = std::max<qsizetype>(0, stored.m_entries.size() - known);
+        for (qsizetype i = known; i < m_entries.size(); ++i)
+            stored.appendEntry(m_entries[i]);
+        for (const Presentation &presentation : std::as_const(m_journal))
+            stored.countWord(presentation);
+        if (m_mergedFromOthers > 0)
+            logMessage(1, "   UserLog: %s had %lld entries from another workstation; kept\n",
+                       path.toUtf8().constData(), static_cast<long long>(m_mergedFromOthers));
+    }
+    stored.m_client = m_client;
+    Status saved = TextFile::saveProgramText(path, stored.toText());
+    if (!saved.ok())
+        return saved;
+    m_entries = std::move(stored.m_entries);
+    m_words = std::move(stored.m_words);
+    m_sessionEntries = 0;
+    m_journal.clear();
+    m_unsaved = false;
     return saved;
 }
 

@@ -86,8 +86,14 @@ public:
     /// load() from lines already open.
     [[nodiscard]] bool read(LineSource &source);
     /// Writes the history file, replacing `path` only once it was written completely; a failure
-    /// leaves a previous file as it was and says why.
-    Status save(const QString &path) const;
+    /// leaves a previous file as it was and says why. When `path` is the file this history was
+    /// loaded from, it is read again under a lock shared with every program on the data folder,
+    /// and the runs and presentations recorded here since the load are added to what it holds
+    /// now: what another workstation saved meanwhile is kept. The history then holds the merged
+    /// content.
+    Status save(const QString &path);
+    /// Entries another program had added to the file since the load, found by the last save.
+    qsizetype mergedFromOthers() const { return m_mergedFromOthers; }
     /// The text of the file, with "\n" line ends.
     QString toText() const;
 
@@ -96,6 +102,15 @@ public:
     int currentEntry() const { return m_entries.size() - 1; }
 
 private:
+    /// One counted presentation, kept until the next save to be added to the file's words.
+    struct Presentation
+    {
+        QString name;
+        int result = 0;
+        int reactionTimeMs = 0;
+        int entryType = 0;
+    };
+    void countWord(const Presentation &presentation);
     /// Appends `entry`, first dropping a last entry in which nothing was recorded.
     void appendEntry(UserLogEntry entry);
     void readEntryLine(QStringView line);
@@ -105,7 +120,10 @@ private:
 
     std::function<qint64()> m_nowSeconds;
     QString m_path; ///< the file this history was last loaded from or saved to
-    mutable bool m_unsaved = false; ///< entries recorded since then
+    bool m_unsaved = false; ///< entries recorded since then
+    qsizetype m_sessionEntries = 0; ///< the last entries, begun since the load
+    QList<Presentation> m_journal; ///< presentations recorded since the load
+    qsizetype m_mergedFromOthers = 0;
     QList<UserLogEntry> m_entries;
     std::map<QString, WordStats> m_words;
     ORVA_Proband m_client;

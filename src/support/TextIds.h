@@ -25,6 +25,18 @@ enum Id : int {
     kUnplayableRecordings = 912,
     kLinkOutOfDataFolder = 950,
     kLinkLeadsNowhere = 951,
+    kNoFileLocks = 970,
+    kRunGoneMeanwhile = 971,
+    kClientAlsoElsewhere = 972,
+
+    // Export of the runs for analysis
+    kExportFolderTitle = 980,
+    kExportReplaceQuestion = 981,
+    kExportRunning = 982,
+    kExportDone = 983,
+    kExportUnreadable = 984,
+    kExportFailed = 985,
+    kExportCancel = 986,
 
     // Files
     kCannotOpenFile = 137,

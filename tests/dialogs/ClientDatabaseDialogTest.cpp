@@ -5,11 +5,15 @@
 #include "engine/ClientDatabase.h"
 #include "fakes/ScriptedDialogRunner.h"
 #include "records/ClientList.h"
+#include "records/RunFile.h"
 #include "support/StringTable.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orva;
@@ -80,6 +84,8 @@ private slots:
     void headersSortButOnlyTheRunDate();
     void deletionAsksDeletesAndEmptiesTheRunSelection();
     void deletionNotConfirmedDeletesNothing();
+    void exportWritesTheSelectedClientsRunsAndAsksBeforeReplacing();
+    void openDialogFollowsTheRebuiltList();
 
 private:
     ClientList m_list;
@@ -219,7 +225,8 @@ void ClientDatabaseDialogTest::tabMovesBetweenTheListsAndTheButtons()
         QS_ListControl *clients = list(dialog, ClientDatabaseDialog::kClientsId);
         clients->setFocus();
         // Löschen is disabled until a run is chosen; Tab goes past it.
-        expected = { list(dialog, ClientDatabaseDialog::kRunsId), button(dialog, 2),
+        expected = { list(dialog, ClientDatabaseDialog::kRunsId),
+                     button(dialog, ClientDatabaseDialog::kExportId), button(dialog, 2),
                      button(dialog, 1), clients };
         for (int i = 0; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -309,6 +316,99 @@ void ClientDatabaseDialogTest::deletionNotConfirmedDeletesNothing()
                                 });
     QCOMPARE(dialog.run(), ClientDatabase::kNothingChosen);
     QVERIFY(m_deleted.isEmpty());
+}
+
+void ClientDatabaseDialogTest::exportWritesTheSelectedClientsRunsAndAsksBeforeReplacing()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(data + QStringLiteral("/de_de")));
+    int file = 0;
+    for (const QList<ORVA_Proband> &runs : m_list.runs()) {
+        for (const ORVA_Proband &record : runs) {
+            RunFileContent content;
+            content.mode = PreTest;
+            content.client = record;
+            content.measurements = { { QStringLiteral("ba"), 500, 1 },
+                                     { QStringLiteral("da"), 700, -1 } };
+            QVERIFY(
+                RunFile::write(QStringLiteral("%1/de_de/run%2.orv").arg(data).arg(++file), content)
+                    .ok());
+        }
+    }
+    const QString out = dir.filePath(QStringLiteral("export"));
+    ClientDatabase database(m_list, StringTable::german(), 0);
+    database.setExportSource(data, { QStringLiteral("3.1.31"), -40 });
+    ScriptedDialogRunner runner;
+    runner.boxes.answers = { MessageAnswer::Ok, MessageAnswer::No };
+    QByteArray table;
+    QByteArray tableAfterNo;
+    runner.scripts << [&](QDialog &dialog) {
+        clickRow(dialog, ClientDatabaseDialog::kClientsId, 1); // Fe, Ida: two runs
+        button(dialog, ClientDatabaseDialog::kExportId)->click();
+        QFile written(out + QStringLiteral("/trials_beh.tsv"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        table = written.readAll();
+        written.close();
+        clickRow(dialog, ClientDatabaseDialog::kClientsId, 0); // Bach, Max
+        button(dialog, ClientDatabaseDialog::kExportId)->click(); // answered No: kept
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        tableAfterNo = written.readAll();
+        dialog.reject();
+    };
+    ClientDatabaseDialog dialog(StringTable::german(), database, runner, nullptr);
+    dialog.exportCommand().setFolderChooser([&](const QString &) { return out; });
+    QCOMPARE(dialog.run(), ClientDatabase::kNothingChosen);
+    QCOMPARE(table.count('\n'), 1 + 2 * 2); // the header and two rows of each of Ida's runs
+    QVERIFY(table.contains("\tIda\t"));
+    QVERIFY(!table.contains("\tMax\t"));
+    QCOMPARE(tableAfterNo, table);
+    QCOMPARE(runner.boxes.boxes.size(), 2);
+    QCOMPARE(runner.boxes.boxes[0].text,
+             StringTable::german()
+                 .text(Text::kExportDone)
+                 .arg(2)
+                 .arg(4)
+                 .arg(QDir::toNativeSeparators(out)));
+    QCOMPARE(runner.boxes.boxes[1].text,
+             StringTable::german()
+                 .text(Text::kExportReplaceQuestion)
+                 .arg(QDir::toNativeSeparators(out)));
+}
+
+void ClientDatabaseDialogTest::openDialogFollowsTheRebuiltList()
+{
+    // The list as the main window rebuilds it from the folder, here from the records of init().
+    QList<ORVA_Proband> folder;
+    for (const QList<ORVA_Proband> &runs : m_list.runs())
+        folder += runs;
+    const auto rebuild = [&] {
+        m_list.getProbandList(QStringLiteral("/nonexistent"), QStringLiteral("de_de"),
+                              [](const QString &, ORVA_Proband &) { return false; });
+        for (const ORVA_Proband &record : std::as_const(folder))
+            m_list.addRun(record);
+        m_list.sortClients();
+    };
+    rebuild();
+    ClientDatabase database(m_list, StringTable::german(), 0);
+    ScriptedDialogRunner runner;
+    int clientsBefore = 0;
+    runner.scripts << [&](QDialog &dialog) {
+        QS_ListControl *clients = list(dialog, ClientDatabaseDialog::kClientsId);
+        clientsBefore = clients->rowCount();
+        clickRow(dialog, ClientDatabaseDialog::kClientsId, 1); // Fe, Ida
+        // Another workstation saves a run of a new client and one of Ida's.
+        folder << run("Zorn", "Eva", ORVA_Date(2, 2, 2025, 9, 0), 1)
+               << run("Fe", "Ida", ORVA_Date(3, 3, 2025, 9, 0), 3);
+        rebuild();
+        QTRY_COMPARE_WITH_TIMEOUT(clients->rowCount(), clientsBefore + 1, 10000);
+        QCOMPARE(column(clients, 0).last(), QStringLiteral("Zorn"));
+        QCOMPARE(list(dialog, ClientDatabaseDialog::kRunsId)->rowCount(), 3); // Ida's, still shown
+        dialog.reject();
+    };
+    ClientDatabaseDialog dialog(StringTable::german(), database, runner, nullptr);
+    QCOMPARE(dialog.run(), ClientDatabase::kNothingChosen);
+    QCOMPARE(clientsBefore, 2);
 }
 
 QTEST_MAIN(ClientDatabaseDialogTest)

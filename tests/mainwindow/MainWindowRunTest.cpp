@@ -90,7 +90,7 @@ private slots:
     void runOpenedShowsItsOwnBarsAndToolTips();
     void trainingSettingsWithoutACountLeaveTheTrainingRefused();
     void clientWithAVeryLongNameIsSavedWithItsHistory();
-    void secondProgramOnTheSameDataFolderIsRefused();
+    void secondProgramOnTheSameDataFolderStarts();
     void closingDuringARunKeepsItsEntriesSoFar();
     void downloadedUpdateStartsOnlyOnceTheProgramHasClosed();
     void updateAskedDuringAnUnsavedRunStartsNothingAfterCancel();
@@ -536,8 +536,8 @@ void MainWindowRunTest::databaseOpensAndDeletesExactlyTheChosenRun()
     QCOMPARE(content().experiment().client().lastName(),
              std::optional<QString>(QStringLiteral("Meier")));
 
-    // A run whose file went after the list was read is not replaced by another file of its
-    // minute: the operator is told it cannot be opened.
+    // A run whose file went after the list was read (deleted at another workstation) is not
+    // replaced by another file of its minute: the operator is told that it is gone.
     dialogs.clientDatabase = [&](ClientDatabase &database, const auto &) {
         database.open();
         if (!database.clickClient(0) || !database.clickRun(0))
@@ -548,7 +548,7 @@ void MainWindowRunTest::databaseOpensAndDeletesExactlyTheChosenRun()
     m_boxes.boxes.clear();
     content().onCommand(32842);
     QCOMPARE(m_boxes.boxes.size(), 1);
-    QCOMPARE(m_boxes.boxes[0].text, content().strings().text(137));
+    QCOMPARE(m_boxes.boxes[0].text, content().strings().text(971));
     QVERIFY(content().controller().programState() != ProgramState::DataLoaded);
 }
 
@@ -820,28 +820,21 @@ void MainWindowRunTest::missingHearingCheckRecordingLeavesTheProgramUsable()
     m_installation->dialogs.noticeShown = nullptr;
 }
 
-void MainWindowRunTest::secondProgramOnTheSameDataFolderIsRefused()
+void MainWindowRunTest::secondProgramOnTheSameDataFolderStarts()
 {
-    const QString settings = m_installation->path(QStringLiteral("bin/ORVA.ini"));
-    QFile::remove(settings);
-    {
-        StartupOptions options = m_installation->options();
-        TestTimers timers(m_clock);
-        options.timers = &timers;
-        MainWindowContent second(options, m_clock, m_boxes);
-        MainWindow window(second, second.strings());
-        QVERIFY(!second.onCreate(&window));
-        QCOMPARE(second.exitCode(), -1);
-        QCOMPARE(m_boxes.boxes.size(), 1);
-        QCOMPARE(m_boxes.boxes[0].icon, MessageIcon::Error);
-        QVERIFY2(m_boxes.boxes[0].text.contains(m_installation->path(QStringLiteral("data"))),
-                 qPrintable(m_boxes.boxes[0].text));
-    }
-    QVERIFY(!QFile::exists(settings)); // the refused program wrote no settings
-    // Once the first program has ended, the next one starts.
-    cleanup();
-    init();
-    QVERIFY(content().exitCode() == 0);
+    // Workstations share one data folder: a second program on it starts beside the first (the
+    // files are locked one by one as they are written), without a box.
+    StartupOptions options = m_installation->options();
+    TestTimers timers(m_clock);
+    options.timers = &timers;
+    m_boxes.boxes.clear();
+    MainWindowContent second(options, m_clock, m_boxes);
+    MainWindow window(second, second.strings());
+    QVERIFY(second.onCreate(&window));
+    QCOMPARE(second.exitCode(), 0);
+    for (const auto &box : m_boxes.boxes)
+        QVERIFY2(box.icon != MessageIcon::Error, qPrintable(box.text));
+    QCOMPARE(second.clientList().clients().size(), content().clientList().clients().size());
 }
 
 void MainWindowRunTest::firstStartOpensTheAudioWizardOnce()

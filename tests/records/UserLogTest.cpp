@@ -35,6 +35,7 @@ private slots:
     void missingFileGivesAnEmptyHistory();
     void thresholdRidesAtTheEndOfTheEntryLine();
     void lastThresholdIsTheLatestEntryThatHasOne();
+    void saveKeepsWhatAnotherProgramSavedMeanwhile();
 };
 
 namespace {
@@ -363,6 +364,55 @@ void UserLogTest::lastThresholdIsTheLatestEntryThatHasOne()
     QCOMPARE(log.lastThreshold(), std::optional<double>(-8.5));
     QVERIFY(!loaded("ORVA Logfile: Version 2.00.00\n[ExpList]\n[   0] 1 : 1 : 1 : 1 : 1 : 1 : 1\n")
                  .lastThreshold());
+}
+
+void UserLogTest::saveKeepsWhatAnotherProgramSavedMeanwhile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Meier.orl"));
+    {
+        UserLog first([] { return 1000; });
+        (void)first.load(path);
+        first.beginEntry(0);
+        first.recordSyllable(QStringLiteral("ba"), 1, 500);
+        QVERIFY(first.save(path).ok());
+    }
+    // Two workstations read the history, each takes a run, and they save one after the other.
+    UserLog here([] { return 2000; });
+    UserLog there([] { return 3000; });
+    QVERIFY(here.load(path));
+    QVERIFY(there.load(path));
+    here.beginEntry(1);
+    here.recordSyllable(QStringLiteral("ba"), 1, 700);
+    here.recordSyllable(QStringLiteral("da"), -1, 900);
+    there.beginEntry(0);
+    there.recordSyllable(QStringLiteral("ba"), -2, 2000);
+    there.recordSyllable(QStringLiteral("ga"), 1, 400);
+    QVERIFY(there.save(path).ok());
+    QCOMPARE(there.mergedFromOthers(), 0);
+    QVERIFY(here.save(path).ok());
+    QCOMPARE(here.mergedFromOthers(), 1);
+
+    UserLog stored;
+    QVERIFY(stored.load(path));
+    QCOMPARE(stored.entries().size(), 3);
+    QCOMPARE(stored.entries()[0].start, 1000);
+    QCOMPARE(stored.entries()[1].start, 3000);
+    QCOMPARE(stored.entries()[2].start, 2000);
+    QCOMPARE(stored.entries()[2].presented, 2);
+    // The words count every counted presentation of both: ba right in a test and a training
+    // (the no-answer is not counted), da wrong, ga right.
+    const WordStats &ba = stored.words().at(QStringLiteral("ba"));
+    QCOMPARE(ba.tests + ba.trainings, 2);
+    QCOMPARE(ba.correct, 2);
+    QCOMPARE(ba.average, 600);
+    QCOMPARE(stored.words().at(QStringLiteral("da")).trainings, 1);
+    QCOMPARE(stored.words().at(QStringLiteral("ga")).tests, 1);
+    // The history in memory is the merged one, and saving it again adds nothing.
+    QCOMPARE(here.entries().size(), 3);
+    QVERIFY(here.save(path).ok());
+    QVERIFY(stored.load(path));
+    QCOMPARE(stored.entries().size(), 3);
 }
 
 QTEST_GUILESS_MAIN(UserLogTest)
