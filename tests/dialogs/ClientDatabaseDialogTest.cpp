@@ -7,6 +7,7 @@
 #include "records/ClientList.h"
 #include "records/RunFile.h"
 #include "support/StringTable.h"
+#include "support/TextIds.h"
 
 #include <QApplication>
 #include <QDir>
