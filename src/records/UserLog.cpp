@@ -93,6 +93,7 @@ UserLog::UserLog(std::function<qint64()> nowSeconds)
 void UserLog::clear()
 {
     m_unsaved = false;
+    m_entriesInFile = 0;
     m_sessionEntries = 0;
     m_journal.clear();
     m_entries.clear();
@@ -253,6 +254,7 @@ bool UserLog::read(LineSource &source)
                 readWordLine(line);
         }
     }
+    m_entriesInFile = m_entries.size();
     return true;
 }
 
@@ -373,8 +375,11 @@ Status UserLog::save(const QString &path)
         stored.m_entries = m_entries;
         stored.m_words = m_words;
     } else {
+        // Entries from elsewhere: those the file has gained since this program read or wrote
+        // it. (Not what memory lacks: an empty entry of this program's, saved with an aborted
+        // run, made way in memory for the next run but is still in the file.)
         const qsizetype known = m_entries.size() - m_sessionEntries;
-        m_mergedFromOthers = std::max<qsizetype>(0, stored.m_entries.size() - known);
+        m_mergedFromOthers = std::max<qsizetype>(0, stored.m_entries.size() - m_entriesInFile);
         for (qsizetype i = known; i < m_entries.size(); ++i)
             stored.appendEntry(m_entries[i]);
         for (const Presentation &presentation : std::as_const(m_journal))
@@ -389,6 +394,7 @@ Status UserLog::save(const QString &path)
         return saved;
     m_entries = std::move(stored.m_entries);
     m_words = std::move(stored.m_words);
+    m_entriesInFile = m_entries.size();
     m_sessionEntries = 0;
     m_journal.clear();
     m_unsaved = false;

@@ -121,6 +121,7 @@ private:
     std::function<qint64()> m_nowSeconds;
     QString m_path; ///< the file this history was last loaded from or saved to
     bool m_unsaved = false; ///< entries recorded since then
+    qsizetype m_entriesInFile = 0; ///< entries the file had when last read or written here
     qsizetype m_sessionEntries = 0; ///< the last entries, begun since the load
     QList<Presentation> m_journal; ///< presentations recorded since the load
     qsizetype m_mergedFromOthers = 0;

@@ -36,6 +36,7 @@ private slots:
     void thresholdRidesAtTheEndOfTheEntryLine();
     void lastThresholdIsTheLatestEntryThatHasOne();
     void saveKeepsWhatAnotherProgramSavedMeanwhile();
+    void ownAbortedRunIsNotAnotherWorkstations();
 };
 
 namespace {
@@ -413,6 +414,26 @@ void UserLogTest::saveKeepsWhatAnotherProgramSavedMeanwhile()
     QVERIFY(here.save(path).ok());
     QVERIFY(stored.load(path));
     QCOMPARE(stored.entries().size(), 3);
+}
+
+void UserLogTest::ownAbortedRunIsNotAnotherWorkstations()
+{
+    // One program alone: a run aborted before any syllable leaves an empty entry in the file;
+    // the next run's entry takes its place in memory. Nothing came from elsewhere.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Meier.orl"));
+    UserLog log([] { return 1000; });
+    (void)log.load(path);
+    log.beginEntry(0);
+    QVERIFY(log.save(path).ok());
+    log.beginEntry(0);
+    log.recordSyllable(QStringLiteral("ba"), 1, 500);
+    QVERIFY(log.save(path).ok());
+    QCOMPARE(log.mergedFromOthers(), 0);
+    UserLog stored;
+    QVERIFY(stored.load(path));
+    QCOMPARE(stored.entries().size(), 1);
+    QCOMPARE(stored.entries()[0].presented, 1);
 }
 
 QTEST_GUILESS_MAIN(UserLogTest)
