@@ -8,6 +8,7 @@
 #include "dialogs/ModelessSlot.h"
 #include "engine/ClientDatabase.h"
 #include "engine/ProgramData.h"
+#include "engine/RunController.h"
 #include "engine/RunFileCommands.h"
 #include "engine/StartupChecks.h"
 #include "mainwindow/rules/CommandRules.h"
