@@ -16,7 +16,6 @@ ORVA_Experiment::ORVA_Experiment()
 {
     // The client has no name yet, so resetting saves no user log.
     (void)reset(true);
-    m_random.seed(static_cast<quint32>(QDateTime::currentSecsSinceEpoch() % 32767));
 }
 
 int ORVA_Experiment::answerWindow() const

@@ -158,7 +158,7 @@ void RunController::startExperiment(RunMode mode)
         m_experiment.setComment(note);
         logMessage(1, QStringLiteral("   SE: %1\n").arg(note));
     }
-    SequenceFiller::fillRun(m_experiment);
+    m_filler.fillRun(m_experiment);
     if (m_experiment.isTraining()) {
         m_experiment.logLimitedClientValues();
         m_experiment.prepareNoise();

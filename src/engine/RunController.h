@@ -5,6 +5,7 @@
 #include "engine/RunEvents.h"
 #include "engine/RunFileRules.h"
 #include "engine/RunStartCheck.h"
+#include "engine/SequenceFiller.h"
 #include "engine/SyllableClock.h"
 #include "engine/SyllablePresentation.h"
 #include "support/ProgramStates.h"
@@ -130,6 +131,7 @@ private:
     const StringTable &m_strings;
     RunStartCheck m_startCheck;
     SyllableClock m_syllableClock;
+    SequenceFiller m_filler;
     SyllablePresentation m_presentation { m_output, m_clock };
 
     ProgramState m_programState = ProgramState::Idle;
