@@ -2,18 +2,12 @@
 #pragma once
 
 #include "engine/RandomGenerator.h"
+#include "support/SyllableSelection.h"
 
 namespace orva {
 
 class ORVA_Experiment;
 struct SyllableList;
-
-/// How a training run's sequence is drawn, as the client record stores it.
-enum class SyllableSelection : int {
-    ShuffledList = 1, ///< the chosen list, shuffled
-    RandomFromAll = 2, ///< at random from every syllable of the stock
-    OrderedList = 3, ///< the chosen list in its order
-};
 
 /// Fills the sequence of a prepared run with stock indices: a test shuffles the test list, a
 /// training draws as its client chose. Owns the random generator and the bookkeeping of the
