@@ -6,8 +6,6 @@
 #include "records/SyllableListFile.h"
 #include "support/Logger.h"
 
-#include <QDateTime>
-
 #include <algorithm>
 
 namespace orva {
