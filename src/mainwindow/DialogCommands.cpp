@@ -11,6 +11,7 @@
 #include "engine/RunController.h"
 #include "engine/RunFileCommands.h"
 #include "engine/StartupChecks.h"
+#include "mainwindow/TimerHost.h"
 #include "mainwindow/rules/CommandRules.h"
 #include "records/RunFileRemoval.h"
 #include "support/Logger.h"
@@ -26,6 +27,8 @@ DialogCommands::DialogCommands(DialogLauncher &dialogs,
                                RunFileCommands &files,
                                MessageBoxes &boxes,
                                const Clock &clock,
+                               TimerService &timers,
+                               const ClientList &clients,
                                View &view)
     : m_dialogs(dialogs)
     , m_programs(programs)
@@ -33,6 +36,8 @@ DialogCommands::DialogCommands(DialogLauncher &dialogs,
     , m_controller(controller)
     , m_files(files)
     , m_boxes(boxes)
+    , m_timers(timers)
+    , m_clients(clients)
     , m_view(view)
     , m_playback(std::make_unique<AudioOutPlayback>(data.startup(),
                                                     data.experiment(),
@@ -41,6 +46,16 @@ DialogCommands::DialogCommands(DialogLauncher &dialogs,
                                                     boxes,
                                                     static_cast<AudioOutPlayback::View &>(*this)))
 { }
+
+void DialogCommands::setTimer(int id, int ms)
+{
+    m_timers.setTimer(id, ms);
+}
+
+void DialogCommands::stopTimer(int id)
+{
+    m_timers.stopTimer(id);
+}
 
 DialogCommands::~DialogCommands()
 {
@@ -155,7 +170,7 @@ void DialogCommands::onOpenDatabase()
         return;
     ORVA_Experiment &experiment = m_data.experiment();
     const ORVA_Proband kept = experiment.client();
-    ClientDatabase database(m_view.clientList(), m_data.strings(), m_data.startup().uiLanguage);
+    ClientDatabase database(m_clients, m_data.strings(), m_data.startup().uiLanguage);
     const int result = m_dialogs.openClientDatabase(
         database, [this](const ORVA_Proband &run) { return deleteRun(run); });
     if (result == ClientDatabase::kOpenRun && database.chosen()) {

@@ -81,6 +81,7 @@ struct StartupOptions
 class MainWindowContent final : public RunControllerOutput,
                                 private RunFileView,
                                 private DialogCommands::View,
+                                private TimerService,
                                 private UpdateManager::Host
 {
 public:
@@ -160,7 +161,7 @@ public:
     }
     bool isSoundSettled() const override { return m_sound->isSettled(); }
     bool isListening() const override { return m_sound->isListening(); }
-    // RunControllerOutput and UpdateManager::Host
+    // RunControllerOutput, UpdateManager::Host and the TimerService of the dialog commands
     void setTimer(int id, int ms) override
     {
         if (m_timers)
