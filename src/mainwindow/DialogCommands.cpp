@@ -44,18 +44,9 @@ DialogCommands::DialogCommands(DialogLauncher &dialogs,
                                                     controller,
                                                     clock,
                                                     boxes,
+                                                    timers,
                                                     static_cast<AudioOutPlayback::View &>(*this)))
 { }
-
-void DialogCommands::setTimer(int id, int ms)
-{
-    m_timers.setTimer(id, ms);
-}
-
-void DialogCommands::stopTimer(int id)
-{
-    m_timers.stopTimer(id);
-}
 
 DialogCommands::~DialogCommands()
 {

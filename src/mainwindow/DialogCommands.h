@@ -106,8 +106,6 @@ private:
     void storeComment() override { m_view.storeComment(); }
     void stateChanged() override { m_view.stateChanged(); }
     void menuSettings() override { m_view.menuSettings(); }
-    void setTimer(int id, int ms) override;
-    void stopTimer(int id) override;
     void showNotice(int textId) override;
     void openInstructionDialog() override;
     void closeModelessDialog() override;
