@@ -81,7 +81,6 @@ struct StartupOptions
 class MainWindowContent final : public RunControllerOutput,
                                 private RunFileView,
                                 private DialogCommands::View,
-                                private TimerService,
                                 private UpdateManager::Host
 {
 public:
@@ -161,7 +160,8 @@ public:
     }
     bool isSoundSettled() const override { return m_sound->isSettled(); }
     bool isListening() const override { return m_sound->isListening(); }
-    // RunControllerOutput, UpdateManager::Host and the TimerService of the dialog commands
+    // The TimerService of RunControllerOutput and UpdateManager::Host, which the dialog commands
+    // use as well
     void setTimer(int id, int ms) override
     {
         if (m_timers)
