@@ -16,11 +16,6 @@ namespace orva {
 namespace {
 
 constexpr int kOkId = 1;
-constexpr int kFirstNameText = 108;
-constexpr int kBirthdayText = 113;
-constexpr int kDateText = 114;
-constexpr int kTimeText = 122;
-constexpr int kModeText = 243;
 
 void setColumns(QS_ListControl &list, const StringTable &strings, std::initializer_list<int> texts)
 {
@@ -70,8 +65,9 @@ ClientDatabaseDialog::ClientDatabaseDialog(const StringTable &strings,
     , m_clients(m_dialog.controlAs<QS_ListControl>(kClientsId))
     , m_runs(m_dialog.controlAs<QS_ListControl>(kRunsId))
 {
-    setColumns(*m_clients, strings, { Text::kLastNameCaption, kFirstNameText, kBirthdayText });
-    setColumns(*m_runs, strings, { kDateText, kTimeText, kModeText });
+    setColumns(*m_clients, strings,
+               { Text::kLastNameCaption, Text::kFirstNameCaption, Text::kBirthdayCaption });
+    setColumns(*m_runs, strings, { Text::kRunDateCaption, Text::kTimeCaption, Text::kResultMode });
 
     connect(m_clients, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *item) { onClientClicked(rowOf(*m_clients, item), false); });

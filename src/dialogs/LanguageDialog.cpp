@@ -4,6 +4,7 @@
 #include "dialogs/DialogRunner.h"
 #include "support/Languages.h"
 #include "support/StringTable.h"
+#include "support/TextIds.h"
 
 #include <QComboBox>
 
@@ -16,17 +17,17 @@ int nameId(int language)
 {
     switch (language) {
     case DE_DE:
-        return 309;
+        return Text::kLanguageGerman;
     case EN_US:
-        return 311;
+        return Text::kLanguageEnglishUs;
     case EN_UK:
-        return 310;
+        return Text::kLanguageEnglishUk;
     case ES_ES:
-        return 312;
+        return Text::kLanguageSpanish;
     case FR_FR:
-        return 363;
+        return Text::kLanguageFrench;
     case PL_PL:
-        return 357;
+        return Text::kLanguagePolish;
     }
     return -1;
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "dialogs/TemplateDialog.h"
-#include "engine/RunController.h"
+#include "engine/RunFileRules.h"
 
 namespace orva {
 

@@ -53,7 +53,7 @@ OwnSyllableListDialog::OwnSyllableListDialog(const StringTable &strings,
     , m_draft(int(experiment.trainStock().size()))
 {
     auto *explanation = m_dialog.controlAs<QLabel>(kExplanationId);
-    explanation->setText(strings.text(kExplanationText));
+    explanation->setText(strings.text(Text::kOwnListExplanation));
     explanation->setWordWrap(true);
     auto *name = m_dialog.controlAs<QLineEdit>(kNameId);
     name->setMaxLength(OwnListDraft::kNameCharsRead);
@@ -141,8 +141,9 @@ void OwnSyllableListDialog::onOk()
         return;
     }
     if (m_draft.syllables().isEmpty()) {
-        if (m_runner.show(m_strings.text(Text::kQuestionTitle), m_strings.text(kEmptyListQuestion),
-                          MessageIcon::Question, MessageButtons::YesNoCancel)
+        if (m_runner.show(m_strings.text(Text::kQuestionTitle),
+                          m_strings.text(Text::kOwnListEmptyQuestion), MessageIcon::Question,
+                          MessageButtons::YesNoCancel)
             == MessageAnswer::Yes)
             m_dialog.reject();
         return;

@@ -22,8 +22,6 @@ public:
     static constexpr int kTakeOverId = 1111;
     static constexpr int kListId = 1114;
     static constexpr int kNameId = 1153;
-    static constexpr int kExplanationText = 303;
-    static constexpr int kEmptyListQuestion = 302;
 
     /// `experiment` gets the new list; `runner` shows the messages. Both must outlive the dialog.
     OwnSyllableListDialog(const StringTable &strings,

@@ -7,6 +7,7 @@
 #include "report/DrawingSurface.h"
 #include "report/Palette.h"
 #include "support/StringTable.h"
+#include "support/SyllableSelection.h"
 #include "support/TextIds.h"
 
 #include <QAbstractButton>
@@ -151,7 +152,7 @@ TrainingSettingsDialog::~TrainingSettingsDialog()
 void TrainingSettingsDialog::setMode(int mode)
 {
     m_values.selection = mode;
-    m_dialog.control(kListBoxId)->setEnabled(mode != 2);
+    m_dialog.control(kListBoxId)->setEnabled(!isSelection(mode, SyllableSelection::RandomFromAll));
 }
 
 void TrainingSettingsDialog::onNoiseOn(bool on)

@@ -12,6 +12,7 @@
 #include "support/MessageBoxes.h"
 #include "support/StringTable.h"
 #include "support/TextIds.h"
+#include "support/TimerService.h"
 
 #include <algorithm>
 
@@ -22,12 +23,14 @@ AudioOutPlayback::AudioOutPlayback(const StartupData &startup,
                                    RunController &controller,
                                    const Clock &clock,
                                    MessageBoxes &boxes,
+                                   TimerService &timers,
                                    View &view)
     : m_startup(startup)
     , m_experiment(experiment)
     , m_controller(controller)
     , m_clock(clock)
     , m_boxes(boxes)
+    , m_timers(timers)
     , m_view(view)
 { }
 
@@ -151,7 +154,7 @@ void AudioOutPlayback::onStartAuditionTest()
         return;
     }
     // A recording without samples still ends, at the next turn of the event loop.
-    m_view.setTimer(kHearingCheckTimer, std::max<qint32>(1, m_durationMs));
+    m_timers.setTimer(kHearingCheckTimer, std::max<qint32>(1, m_durationMs));
     m_controller.setStateText(QString());
     m_view.stateChanged();
     logMessage(1, "END  : On Start Audition Test\n");
@@ -191,7 +194,7 @@ void AudioOutPlayback::onAudioEnd()
 {
     if (isAudioOutputBusy(m_controller.programState())) {
         // Whatever ended it, the hearing check's timer must not end the next playback early.
-        m_view.stopTimer(kHearingCheckTimer);
+        m_timers.stopTimer(kHearingCheckTimer);
         if (m_wave) {
             m_wave->stop();
             m_wave.reset();

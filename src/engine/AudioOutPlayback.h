@@ -16,6 +16,7 @@ class ORVA_Experiment;
 class ORVA_Wave;
 class RunController;
 struct StartupData;
+class TimerService;
 
 /// The instruction, the hearing check and the set-up wizard's test tone: the one audio-out wave
 /// they play through, the program state OtherAudio or TestAudio while they last, and the end of it.
@@ -39,8 +40,6 @@ public:
         virtual void stateChanged() = 0;
         /// The menus' enabling after the playback ended.
         virtual void menuSettings() = 0;
-        virtual void setTimer(int id, int ms) = 0;
-        virtual void stopTimer(int id) = 0;
         /// The modal notice dialog with resource string `textId`.
         virtual void showNotice(int textId) = 0;
         /// Opens the modeless instruction dialog unless a modeless dialog is open already.
@@ -49,13 +48,14 @@ public:
         virtual void closeModelessDialog() = 0;
     };
 
-    /// The installation and its texts from `startup`, the client from `experiment`; all must
-    /// outlive the playback.
+    /// The installation and its texts from `startup`, the client from `experiment`, the hearing
+    /// check's timer on `timers`; all must outlive the playback.
     AudioOutPlayback(const StartupData &startup,
                      const ORVA_Experiment &experiment,
                      RunController &controller,
                      const Clock &clock,
                      MessageBoxes &boxes,
+                     TimerService &timers,
                      View &view);
     ~AudioOutPlayback();
     AudioOutPlayback(const AudioOutPlayback &) = delete;
@@ -112,6 +112,7 @@ private:
     RunController &m_controller;
     const Clock &m_clock;
     MessageBoxes &m_boxes;
+    TimerService &m_timers;
     View &m_view;
     std::unique_ptr<ORVA_Wave> m_wave;
     qint64 m_startUs = 0;

@@ -6,8 +6,6 @@
 #include "records/SyllableListFile.h"
 #include "support/Logger.h"
 
-#include <QDateTime>
-
 #include <algorithm>
 
 namespace orva {
@@ -16,7 +14,6 @@ ORVA_Experiment::ORVA_Experiment()
 {
     // The client has no name yet, so resetting saves no user log.
     (void)reset(true);
-    m_random.seed(static_cast<quint32>(QDateTime::currentSecsSinceEpoch() % 32767));
 }
 
 int ORVA_Experiment::answerWindow() const

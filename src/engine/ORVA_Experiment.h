@@ -7,7 +7,6 @@
 #include "engine/Measurement.h"
 #include "engine/ORVA_Statistic.h"
 #include "engine/ORVA_Syllable.h"
-#include "engine/RandomGenerator.h"
 #include "engine/SyllableList.h"
 #include "records/DataPathGuard.h"
 #include "records/ORVA_Proband.h"
@@ -196,8 +195,6 @@ public:
     const UserLog &userLog() const { return m_userLog; }
     int selection() const { return m_selection; }
     void setSelection(int selection) { m_selection = selection; }
-    int usedCount() const { return m_usedCount; }
-    void setUsedCount(int count) { m_usedCount = count; }
 
     // Material of the current language
     /// Reads both stocks and the noise recordings of the current language.
@@ -228,19 +225,6 @@ public:
     int findInTestStock(const QString &name) const;
     int findInCurrentStock(const QString &name) const;
 
-    // Filling the sequence of a prepared run
-    /// Blocks of the list's syllables, each block shuffled, no block starting with the syllable
-    /// that ended the one before.
-    void fillShuffled(const SyllableList &list);
-    /// The list in its own order, over and over.
-    void fillOrdered(const SyllableList &list);
-    /// Syllables drawn from the whole stock, none again until every one was presented; the
-    /// bookkeeping carries over to the next run.
-    void fillRandomWithoutRepetition();
-    /// Six syllables drawn from the whole stock, presented in shuffled blocks.
-    void fillRandomWithRepetition();
-    RandomGenerator &random() { return m_random; }
-
 private:
     int readRunFile(const QString &path, bool withUserLog);
     std::vector<ORVA_Syllable> &currentStock();
@@ -249,8 +233,6 @@ private:
     /// Resolves every entry of `list` in `stock` and adds it to `set` when all are found.
     bool
     resolveAndAdd(SyllableList list, const std::vector<ORVA_Syllable> &stock, SyllableListSet &set);
-    /// The draw avoids `last` unless it is the only syllable left to draw.
-    int drawUnused(int last);
     ORVA_Wave *currentNoise();
 
     SyllableListSet m_trainSyllableList;
@@ -270,14 +252,11 @@ private:
     std::array<ORVA_Wave, 2> m_noise;
     QList<Measurement> m_measurements;
     int m_currentIndex = 0;
-    int m_usedCount = 0;
     RunMode m_mode = MainTest;
     int m_selection = 1;
     QList<ORVA_Statistic> m_statistics;
     UserLog m_userLog;
     AdaptiveNoiseRun m_adaptiveNoise;
-    RandomGenerator m_random;
-    int m_lastDrawn = 0; ///< the last syllable of the draw with repetition, kept across runs
 };
 
 } // namespace orva

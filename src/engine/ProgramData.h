@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/ORVA_Experiment.h"
-#include "engine/RunController.h"
+#include "engine/RunFileRules.h"
 #include "records/Registry.h"
 #include "records/Settings.h"
 #include "records/StartupData.h"

@@ -3,13 +3,16 @@
 
 #include "engine/RunControllerOutput.h"
 #include "engine/RunEvents.h"
-#include "support/FileRule.h"
+#include "engine/RunFileRules.h"
+#include "engine/RunStartCheck.h"
+#include "engine/SequenceFiller.h"
+#include "engine/SyllableClock.h"
+#include "engine/SyllablePresentation.h"
 #include "support/ProgramStates.h"
 #include "support/RunMode.h"
 
 #include <QString>
 
-#include <array>
 #include <optional>
 
 namespace orva {
@@ -19,38 +22,19 @@ class MessageBoxes;
 class ORVA_Experiment;
 class StringTable;
 
-/// Save and print rules per run kind.
-struct RunFileRules
-{
-    std::array<FileRule, 3> saveMode { FileRule::WhenComplete, FileRule::WhenComplete,
-                                       FileRule::WhenComplete }; ///< pre-test, main test, training
-    std::array<FileRule, 3> printMode { FileRule::WhenComplete, FileRule::WhenComplete,
-                                        FileRule::WhenComplete };
-};
-
-/// Carries one run from the start command to its end: presents the syllables, takes the voice
-/// onsets, measures the reaction times, takes the operator's verdicts and ends the run.
-/// Every event is a call on the UI thread; everything it does goes through RunControllerOutput.
-/// Times are on the program Clock; the reaction time of a syllable is the onset's time stamp
-/// minus the time the syllable's sound left the output.
+/// Carries one run from the start command to its end: the state machine that presents the
+/// syllables, takes the voice onsets, measures the reaction times, takes the operator's verdicts
+/// and ends the run. What may start is RunStartCheck's to say, when a syllable leaves and whether
+/// its measurement holds SyllableClock's. Every event is a call on the UI thread; everything it
+/// does goes through RunControllerOutput, what happened goes to RunEvents. Times are on the
+/// program Clock; the reaction time of a syllable is the onset's time stamp minus the time the
+/// syllable's sound left the output.
 class RunController
 {
 public:
     static constexpr int kVerificationWindowMs = 2000;
     static constexpr int kMinimumReactionTimeMs = 200;
-    static constexpr int kHighlightMs = 200;
     static constexpr int kCountdownMs = 3000;
-    static constexpr int kNoiseFadeMs = 500;
-    /// How long before a syllable's scheduled time the controller hands it to the output: more
-    /// than the output's latency, so that the mixer can place its first frame at that time.
-    static constexpr int kScheduleLeadMs = 150;
-    /// How long the first syllable waits for the sound devices' clocks to settle, and how often
-    /// it looks, before the run is given up.
-    static constexpr int kSettleWaitMs = 5000;
-    static constexpr int kSettlePollMs = 100;
-    /// A syllable whose measurement a sound fault touched is presented again, up to this many
-    /// times in a row; then the run ends and says why.
-    static constexpr int kMaxSoundFaults = 3;
 
     RunController(ORVA_Experiment &experiment,
                   RunControllerOutput &output,
@@ -91,8 +75,7 @@ public:
     bool isRunActive() const;
     bool isAudioOutputActive() const;
     bool mustAskToSave() const;
-    /// Whether the save mode of the run's kind lets the current run be saved: 0 never, 1 a
-    /// finished run (or one read from a file or saved before), 2 also an aborted one.
+    /// Whether the save rule of the run's kind lets the current run be saved.
     bool maySave() const;
     bool mayPrint() const;
     const RunFileRules &fileRules() const { return m_fileRules; }
@@ -103,7 +86,7 @@ public:
     const QString &stateText() const { return m_stateText; }
     void setModeLabel(const QString &text) { m_modeLabel = text; }
     void setStateText(const QString &text) { m_stateText = text; }
-    bool isHighlighted() const { return m_highlight; }
+    bool isHighlighted() const { return m_presentation.isHighlighted(); }
     bool startButtonFlag() const { return m_startButtonFlag; }
     int tooEarlyCount() const { return m_tooEarlyCount; }
     bool isKeyPressed() const { return m_isKeyPressed; }
@@ -115,31 +98,30 @@ public:
 
 private:
     void onStartCommand(RunMode mode, int label, const char *tag, const char *name);
-    /// Fills the sequence with the stock indices of the run's syllables.
-    void chooseSyllableMode();
     void startSyllable();
     /// `answerUs`: the onset's time; nothing when the answer window ran out.
     void startVerification(std::optional<qint64> answerUs);
     void endSyllable();
     void endExperiment();
-    /// Plays `wave` (at `dueUs` when given) and returns when its sound starts, falling back to
-    /// `dueUs` or the clock.
-    qint64 playAndTime(ORVA_Wave &wave, std::optional<qint64> dueUs = std::nullopt);
-    /// Whether a syllable begins with its sound (every test; training unless the picture comes
-    /// first): only then is it handed to the output ahead of its time.
+    /// Whether the run's syllables begin with their sound: only then are they handed to the
+    /// output ahead of their time.
     bool startsWithSound() const;
-    /// Sets the wait timer so that it fires kScheduleLeadMs before `dueUs`, the next syllable's
-    /// scheduled time, and remembers that time.
+    /// Sets the wait timer so that it fires a lead before `dueUs`, the next syllable's
+    /// scheduled time.
     void scheduleSyllable(qint64 dueUs);
+    /// The current syllable's window ends `waitMs` after its answer: then the next one starts.
+    void nextSyllableAfter(int waitMs);
     /// Starts the first syllable once the sound clocks have settled; false while it waits.
     bool firstSyllableMayStart();
-    /// The current measurement was touched by a sound fault (`why`, for the log): it is not
-    /// stored, and the syllable is presented again when the verification window ends, or the run
-    /// ends when the fault persists.
-    void discardFaultyMeasurement(const char *why, int waitMs);
+    /// Ends the run as aborted, the current syllable discarded; `warning` (when not empty) tells
+    /// the operator why.
+    void stopRun(const QString &warning = QString());
+    /// The current measurement was touched by a sound fault (`judgement`): it is not stored, and
+    /// the syllable is presented again when the verification window ends, or the run ends when
+    /// the faults persist.
+    void discardFaultyMeasurement(const SyllableClock::Judgement &judgement, int waitMs);
     int modeLabelId() const;
     RunEvents &events();
-    int saveOrPrintIndex() const;
 
     ORVA_Experiment &m_experiment;
     RunControllerOutput &m_output;
@@ -147,6 +129,10 @@ private:
     const Clock &m_clock;
     MessageBoxes &m_boxes;
     const StringTable &m_strings;
+    RunStartCheck m_startCheck;
+    SyllableClock m_syllableClock;
+    SequenceFiller m_filler;
+    SyllablePresentation m_presentation { m_output, m_clock };
 
     ProgramState m_programState = ProgramState::Idle;
     RunState m_runState = RunState::Empty;
@@ -155,31 +141,16 @@ private:
     QString m_stateText;
 
     qint64 m_syllableStartUs = 0;
-    /// When the next syllable is to leave the output; nothing when it is not scheduled ahead.
-    std::optional<qint64> m_syllableDueUs;
-    /// When the first syllable began to wait for the sound clocks; nothing while not waiting.
-    std::optional<qint64> m_settleWaitSinceUs;
     qint64 m_answerTimeUs = 0;
-    qint64 m_glitchesAtStart = 0;
-    /// Whether the sound clocks had settled when the current syllable was placed and timed.
-    bool m_soundSettledAtStart = true;
     int m_tooEarlyCount = 0;
-    int m_soundFaultsInARow = 0;
-    // The sound warning the operator chose to run with; not asked again this session.
-    QString m_acceptedSoundWarning;
-    /// How long the end of an answer window waits for its last samples, and in which steps.
-    static constexpr qint64 kLateSamplesUs = 300'000;
-    static constexpr int kLateSamplesPollMs = 5;
     /// At the answer window's timer: true, with the timer set again, while samples from inside
     /// the window are still on their way to the voice key.
     bool answerMayStillArrive();
     bool m_tooEarly = false;
     bool m_isKeyPressed = false;
     bool m_rejected = false;
-    bool m_highlight = false;
     int m_countdown = 0;
     bool m_startButtonFlag = false;
-    qint64 m_fadeStartUs = 0;
     int m_countdownMs = kCountdownMs;
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/TimerService.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -19,13 +21,13 @@ enum TimerId : int {
     NoiseFadeTimer = 1155,
 };
 
-/// What the run controller asks of the world around it: sound, timers and saving. What happened
-/// in a run it tells a RunEvents listener instead. The main window implements it; tests record
-/// the calls. Every call comes on the UI thread.
-class RunControllerOutput
+/// What the run controller asks of the world around it: sound, timers (its TimerService, by the
+/// ids above) and saving. What happened in a run it tells a RunEvents listener instead. The main
+/// window implements it; tests record the calls. Every call comes on the UI thread.
+class RunControllerOutput : public TimerService
 {
 public:
-    virtual ~RunControllerOutput() = default;
+    ~RunControllerOutput() override = default;
 
     /// Plays `wave` once at its own volume. Returns when its first frame leaves the output, on
     /// the program clock (µs), or nothing when that is not known (no device).
@@ -38,8 +40,6 @@ public:
         (void)startUs;
         return play(wave);
     }
-    virtual void setTimer(int id, int ms) = 0;
-    virtual void stopTimer(int id) = 0;
     /// File > Save of the finished run, with its messages; false when nothing was saved.
     virtual bool saveRun() = 0;
 

@@ -40,6 +40,24 @@ public:
     virtual void commentAppended(const QString &note) = 0;
     /// The start-up's wait ran out while nothing runs: time for the first-run help.
     virtual void startupWaitEnded() = 0;
+
+    class Nobody;
+};
+
+/// The listener while nobody listens.
+class RunEvents::Nobody final : public RunEvents
+{
+public:
+    void runStarted() override { }
+    void countdownChanged() override { }
+    void syllableStarted(int) override { }
+    void highlightChanged() override { }
+    void answerTaken(int) override { }
+    void verdictGiven(int, Verdict) override { }
+    void syllableEnded(int, bool) override { }
+    void runEnded() override { }
+    void commentAppended(const QString &) override { }
+    void startupWaitEnded() override { }
 };
 
 } // namespace orva

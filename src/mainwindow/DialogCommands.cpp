@@ -8,8 +8,10 @@
 #include "dialogs/ModelessSlot.h"
 #include "engine/ClientDatabase.h"
 #include "engine/ProgramData.h"
+#include "engine/RunController.h"
 #include "engine/RunFileCommands.h"
 #include "engine/StartupChecks.h"
+#include "mainwindow/TimerHost.h"
 #include "mainwindow/rules/CommandRules.h"
 #include "records/RunFileRemoval.h"
 #include "support/Logger.h"
@@ -28,6 +30,8 @@ DialogCommands::DialogCommands(DialogLauncher &dialogs,
                                RunFileCommands &files,
                                MessageBoxes &boxes,
                                const Clock &clock,
+                               TimerService &timers,
+                               const ClientList &clients,
                                View &view)
     : m_dialogs(dialogs)
     , m_programs(programs)
@@ -35,12 +39,15 @@ DialogCommands::DialogCommands(DialogLauncher &dialogs,
     , m_controller(controller)
     , m_files(files)
     , m_boxes(boxes)
+    , m_timers(timers)
+    , m_clients(clients)
     , m_view(view)
     , m_playback(std::make_unique<AudioOutPlayback>(data.startup(),
                                                     data.experiment(),
                                                     controller,
                                                     clock,
                                                     boxes,
+                                                    timers,
                                                     static_cast<AudioOutPlayback::View &>(*this)))
 { }
 
@@ -157,7 +164,7 @@ void DialogCommands::onOpenDatabase()
         return;
     ORVA_Experiment &experiment = m_data.experiment();
     const ORVA_Proband kept = experiment.client();
-    ClientDatabase database(m_view.clientList(), m_data.strings(), m_data.startup().uiLanguage);
+    ClientDatabase database(m_clients, m_data.strings(), m_data.startup().uiLanguage);
     database.setExportSource(m_data.settings().dataDirectory,
                              { ProgramVersion::text(), m_data.settings().threshold });
     const int result = m_dialogs.openClientDatabase(

@@ -19,6 +19,7 @@ class MessageBoxes;
 class ProgramData;
 class RunController;
 class RunFileCommands;
+class TimerService;
 
 /// The main window's commands that open a dialog or start a program outside: language, options,
 /// About, help, the mixers, the instruction, the hearing check and the audio set-up wizard, the
@@ -44,8 +45,6 @@ public:
         /// Child windows, menus and the main window after the program state changed.
         virtual void stateChanged() = 0;
         virtual void menuSettings() = 0;
-        virtual void setTimer(int id, int ms) = 0;
-        virtual void stopTimer(int id) = 0;
         /// The end of the instruction, the hearing check or the wizard, as the window has it.
         virtual void onAudioEnd() = 0;
         /// Empties the run model (keeping the client unless `resetClient`) and the fields.
@@ -56,10 +55,10 @@ public:
         virtual void runOpened() = 0;
         /// The latency self-test's window, from the menu or from the wizard's last step.
         virtual void runLatencyTest(bool fromWizard) = 0;
-        /// The clients and runs of the data folder, as last read.
-        virtual const ClientList &clientList() const = 0;
     };
 
+    /// `clients`: the clients and runs of the data folder, as last read; `timers` those of the
+    /// instruction's and the hearing check's sound. Neither is owned; both outlive this.
     DialogCommands(DialogLauncher &dialogs,
                    ExternalPrograms &programs,
                    ProgramData &data,
@@ -67,6 +66,8 @@ public:
                    RunFileCommands &files,
                    MessageBoxes &boxes,
                    const Clock &clock,
+                   TimerService &timers,
+                   const ClientList &clients,
                    View &view);
     ~DialogCommands() override;
 
@@ -108,8 +109,6 @@ private:
     void storeComment() override { m_view.storeComment(); }
     void stateChanged() override { m_view.stateChanged(); }
     void menuSettings() override { m_view.menuSettings(); }
-    void setTimer(int id, int ms) override { m_view.setTimer(id, ms); }
-    void stopTimer(int id) override { m_view.stopTimer(id); }
     void showNotice(int textId) override;
     void openInstructionDialog() override;
     void closeModelessDialog() override;
@@ -126,6 +125,8 @@ private:
     RunController &m_controller;
     RunFileCommands &m_files;
     MessageBoxes &m_boxes;
+    TimerService &m_timers;
+    const ClientList &m_clients;
     View &m_view;
     std::unique_ptr<AudioOutPlayback> m_playback;
     std::unique_ptr<AudioSetupWizard> m_wizard; // while its dialog is in the modeless slot

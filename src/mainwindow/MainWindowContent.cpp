@@ -135,7 +135,8 @@ void MainWindowContent::createDialogs()
     m_files->setSavePathChooser(&m_desktop->savePaths());
     m_dialogCommands = std::make_unique<DialogCommands>(
         m_desktop->dialogs(), m_desktop->programs(), *m_data, *m_controller, *m_files, m_boxes,
-        m_clock, static_cast<DialogCommands::View &>(*this));
+        m_clock, static_cast<RunControllerOutput &>(*this), m_clients,
+        static_cast<DialogCommands::View &>(*this));
 }
 
 bool MainWindowContent::onCreate(MainWindow *window)

@@ -163,7 +163,8 @@ public:
     }
     bool isSoundSettled() const override { return m_sound->isSettled(); }
     bool isListening() const override { return m_sound->isListening(); }
-    // RunControllerOutput and UpdateManager::Host
+    // The TimerService of RunControllerOutput and UpdateManager::Host, which the dialog commands
+    // use as well
     void setTimer(int id, int ms) override
     {
         if (m_timers)

@@ -7,6 +7,7 @@
 #include "report/NoiseTrackPainter.h"
 #include "report/Palette.h"
 #include "support/StringTable.h"
+#include "support/SyllableSelection.h"
 #include "support/TextIds.h"
 
 #include <QFontMetrics>
@@ -313,7 +314,8 @@ QString statusText(const PanelState &state)
         const ORVA_Experiment &experiment = *state.experiment;
         const ORVA_Proband &client = experiment.client();
         const bool judging = isAwaitingAnswer(state.programState);
-        if (experiment.isTraining() && !client.displayMode() && client.syllableSelection() == 1
+        if (experiment.isTraining() && !client.displayMode()
+            && isSelection(client.syllableSelection(), SyllableSelection::ShuffledList)
             && judging) {
             const SyllableList *list = experiment.runList(Training);
             return QStringLiteral("%1: \"%2\"")
@@ -350,8 +352,9 @@ QString trainingSettingsText(const PanelState &state)
                                                            experiment.expLanguage())),
              shiftWord, QString::asprintf("%4d", client.timeShift()), s.text(Text::kNoiseLevel),
              QString::number(client.noiseLevel()), s.text(Text::kSyllableChoice))
-        .arg(client.syllableSelection() == 2 ? s.text(Text::kRandomChoice)
-                                             : s.text(Text::kStandardChoice),
+        .arg(isSelection(client.syllableSelection(), SyllableSelection::RandomFromAll)
+                 ? s.text(Text::kRandomChoice)
+                 : s.text(Text::kStandardChoice),
              client.repeat() ? s.text(Text::kRepeat) : s.text(Text::kNoRepeat));
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/TimerService.h"
+
 #include <QBasicTimer>
 #include <QObject>
 
@@ -9,16 +11,6 @@
 #include <memory>
 
 namespace orva {
-
-/// Timers by id: a timer set again replaces the running one of the same id, and every timer
-/// repeats until it is stopped.
-class TimerService
-{
-public:
-    virtual ~TimerService() = default;
-    virtual void setTimer(int id, int ms) = 0;
-    virtual void stopTimer(int id) = 0;
-};
 
 /// Timers by id on the UI thread's event loop. Expiries go to one handler, in the order they
 /// fall due.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/TimerService.h"
+
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -22,13 +24,11 @@ public:
     static constexpr int kDelayMs = 1000;
     static constexpr int kLifetimeMs = 10000;
 
-    /// What the tool tip needs of the window system.
-    class Host
+    /// What the tool tip needs of the window system: its timer (kTimerId), the box, the focus
+    /// and the font.
+    class Host : public TimerService
     {
     public:
-        virtual ~Host() = default;
-        virtual void setTimer(int id, int ms) = 0;
-        virtual void stopTimer(int id) = 0;
         /// Shows the box at `rect` (screen coordinates) with `text`, or hides it.
         virtual void showBox(const QRect &rect, const QString &text) = 0;
         virtual void hideBox() = 0;

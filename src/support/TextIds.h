@@ -215,6 +215,8 @@ enum Id : int {
     kHearingCheckAnnouncement = 207,
 
     // Own syllable lists
+    kOwnListEmptyQuestion = 302, ///< "The syllable list is empty. Do you want to continue?"
+    kOwnListExplanation = 303,
     kListNameMissing = 296,
     kListNameTooLong = 307,
     kListNameWithSpace = 916,
@@ -233,6 +235,14 @@ enum Id : int {
     kNoThreshold = 963, ///< "keine Schwelle (zu wenige Umkehrpunkte)"
     kReversal = 964, ///< "Umkehrpunkt"
     kThresholdPerDay = 965, ///< "Störpegel-Schwelle je Übungstag"
+
+    // The names of the material languages
+    kLanguageGerman = 309,
+    kLanguageEnglishUk = 310,
+    kLanguageEnglishUs = 311,
+    kLanguageSpanish = 312,
+    kLanguagePolish = 357,
+    kLanguageFrench = 363,
 
     // The update client
     kInstallUpdateQuestion = 364,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/TimerService.h"
 #include "update/VersionFile.h"
 
 #include <QString>
@@ -28,13 +29,11 @@ public:
 
     enum class State { Idle = 0, Started = 1, Downloading = 2 };
 
-    /// What the update needs of the program around it.
-    class Host
+    /// What the update needs of the program around it: its timer, the update program and the
+    /// program's end.
+    class Host : public TimerService
     {
     public:
-        virtual ~Host() = default;
-        virtual void setTimer(int id, int ms) = 0;
-        virtual void stopTimer(int id) = 0;
         /// Starts the update program for `folder`; false when it could not be started.
         virtual bool startUpdateProgram(const QString &folder) = 0;
         /// Closes the program as the operator's close would (an unsaved run is asked for); true

@@ -8,6 +8,7 @@
 #include "fakes/RecordingMessageBoxes.h"
 #include "fakes/ScriptedRunOutput.h"
 #include "records/StartupData.h"
+#include "support/TimerService.h"
 
 #include <QTest>
 
@@ -19,7 +20,7 @@ using namespace orva::test;
 namespace {
 
 /// The window around the playback, which only keeps the hearing check's timer.
-class TimerView final : public AudioOutPlayback::View
+class TimerView final : public AudioOutPlayback::View, public TimerService
 {
 public:
     void storeComment() override { }
@@ -74,7 +75,7 @@ void PulseHearingCheckTest::toneMovesFromTheLeftEarToTheRight()
     RecordingMessageBoxes &boxes = sound.boxes;
     const StartupData &startup = sound.startup;
     TimerView view;
-    AudioOutPlayback playback(startup, experiment, controller, clock, boxes, view);
+    AudioOutPlayback playback(startup, experiment, controller, clock, boxes, view, view);
 
     QTest::qWait(300); // some silence before the tone
     playback.onStartAuditionTest();

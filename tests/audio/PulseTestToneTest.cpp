@@ -8,6 +8,7 @@
 #include "fakes/RecordingMessageBoxes.h"
 #include "fakes/ScriptedRunOutput.h"
 #include "records/StartupData.h"
+#include "support/TimerService.h"
 
 #include <QTest>
 
@@ -19,7 +20,7 @@ using namespace orva::test;
 namespace {
 
 /// The window around the playback; the wizard needs none of it here.
-class QuietView final : public AudioOutPlayback::View
+class QuietView final : public AudioOutPlayback::View, public TimerService
 {
 public:
     void storeComment() override { }
@@ -97,7 +98,7 @@ void PulseTestToneTest::playSounds500HzAndASecondPlayStartsItAgain()
     RecordingMessageBoxes &boxes = sound.boxes;
     const StartupData &startup = sound.startup;
     QuietView view;
-    AudioOutPlayback playback(startup, experiment, controller, clock, boxes, view);
+    AudioOutPlayback playback(startup, experiment, controller, clock, boxes, view, view);
 
     // The demo's tone lasts 3 s. Played at 0 and again at 1 s, it sounds 4 s when the second
     // Play starts it from the beginning, 3 s when it does not.

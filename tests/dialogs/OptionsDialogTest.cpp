@@ -2,6 +2,7 @@
 #include "dialogs/OptionsDialog.h"
 
 #include "engine/ORVA_Experiment.h"
+#include "engine/RunController.h"
 #include "engine/StartupChecks.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ScriptedDialogRunner.h"

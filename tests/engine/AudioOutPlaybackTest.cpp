@@ -11,6 +11,7 @@
 #include "fakes/ScriptedRunOutput.h"
 #include "records/StartupData.h"
 #include "support/ErrorReport.h"
+#include "support/TimerService.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -24,7 +25,7 @@ using namespace orva::test;
 namespace {
 
 /// The window around the playback: records what it was asked to do, in order.
-class RecordingView final : public AudioOutPlayback::View
+class RecordingView final : public AudioOutPlayback::View, public TimerService
 {
 public:
     void storeComment() override { calls << QStringLiteral("comment"); }
@@ -128,7 +129,7 @@ void AudioOutPlaybackTest::init()
     m_view = RecordingView();
     m_view.boxes = &m_boxes;
     m_playback = std::make_unique<AudioOutPlayback>(m_startup, m_experiment, *m_controller, m_clock,
-                                                    m_boxes, m_view);
+                                                    m_boxes, m_view, m_view);
 }
 
 void AudioOutPlaybackTest::cleanup()

@@ -2,6 +2,7 @@
 #include "../audio/WavBytes.h"
 #include "engine/MaterialTables.h"
 #include "engine/ORVA_Experiment.h"
+#include "engine/SequenceFiller.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,7 +141,7 @@ void MaterialLoadingTest::extraTestRecordingStaysOutOfTheTestList()
     QCOMPARE(experiment.testSyllableList().at(0).entries.size(), 6);
     const int ma = experiment.findInTestStock(QStringLiteral("ma"));
     experiment.prepareRun(PreTest);
-    experiment.fillShuffled(experiment.testSyllableList().at(0));
+    SequenceFiller().fillShuffled(experiment, experiment.testSyllableList().at(0));
     for (const Measurement &measurement : experiment.measurements())
         QVERIFY(measurement.stockIndex != ma);
 }

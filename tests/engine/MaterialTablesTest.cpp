@@ -2,6 +2,7 @@
 #include "engine/MaterialTables.h"
 
 #include "engine/ORVA_Experiment.h"
+#include "engine/SequenceFiller.h"
 
 #include <QTest>
 
@@ -166,7 +167,7 @@ void MaterialTablesTest::extraTestSyllableDoesNotEnterTheTestList()
     QCOMPARE(experiment.testSyllableList().size(), 1);
     QCOMPARE(experiment.testSyllableList().at(0).entries.size(), 6);
     experiment.prepareRun(PreTest);
-    experiment.fillShuffled(experiment.testSyllableList().at(0));
+    SequenceFiller().fillShuffled(experiment, experiment.testSyllableList().at(0));
     for (const Measurement &measurement : experiment.measurements())
         QVERIFY(measurement.stockIndex < 6);
 }

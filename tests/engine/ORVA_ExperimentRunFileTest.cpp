@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ORVA_Experiment.h"
 #include "engine/ScratchRunReader.h"
+#include "engine/SequenceFiller.h"
 #include "records/ClientList.h"
 #include "records/RunFile.h"
 
@@ -36,7 +37,7 @@ void runPreTest(ORVA_Experiment &experiment, int measured)
     const ORVA_Proband client = experiment.client();
     experiment.prepareRun(PreTest);
     experiment.client() = client;
-    experiment.fillShuffled(experiment.testSyllableList().at(0));
+    SequenceFiller().fillShuffled(experiment, experiment.testSyllableList().at(0));
     for (int i = 0; i < measured; ++i) {
         Measurement &measurement = experiment.measurement(i);
         measurement.reactionTime = 650 + i;
@@ -207,7 +208,7 @@ void ORVA_ExperimentRunFileTest::trainingNoAnswerUsesTheClientsWindow()
     experiment.client().setTimeShift(1500);
     experiment.client().setRepetitions(1);
     experiment.prepareRun(Training);
-    experiment.fillOrdered(*experiment.runList(Training));
+    SequenceFiller::fillOrdered(experiment, *experiment.runList(Training));
     QCOMPARE(experiment.measurementCount(), 6);
     experiment.measurement(0).result = NoAnswer;
     experiment.measurement(1).result = Wrong;

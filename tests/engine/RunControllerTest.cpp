@@ -23,7 +23,7 @@ using namespace orva::test;
 namespace {
 
 constexpr qint64 kCountdownMs = 2250;
-constexpr int kLeadMs = RunController::kScheduleLeadMs;
+constexpr int kLeadMs = SyllableClock::kScheduleLeadMs;
 
 /// What goes wrong with the sound around one measurement.
 enum SoundFault { Glitch, NotListening, UnsettledAtStart };
@@ -100,10 +100,7 @@ private slots:
     void abortAfterARejectKeepsTheMeasurementBefore();
     void startCommandsAreIgnoredWhileARunIsActive();
     void unsavedRunIsOfferedForSavingBeforeTheNextStart();
-    void trainingWithoutItsListIsRefused_data();
-    void trainingWithoutItsListIsRefused();
-    void saveAndPrintRules_data();
-    void saveAndPrintRules();
+    void saveAndPrintRulesFollowTheRunsKind();
     void wholeRunLogsItsBeginAndEndLines();
 };
 
@@ -680,7 +677,7 @@ void RunControllerTest::firstSyllableWaitsForTheSoundClocksToSettle()
     QVERIFY(run.output.plays.isEmpty());
     QCOMPARE(run.state(), ProgramState::Delay);
     run.output.soundSettled = true;
-    run.output.advanceMs(RunController::kSettlePollMs);
+    run.output.advanceMs(SyllableClock::kSettlePollMs);
     QCOMPARE(run.output.plays.size(), 1);
     // Placed a lead ahead like every other syllable.
     QCOMPARE(run.output.plays[0].dueUs, run.output.plays[0].atUs + kLeadMs * 1000);
@@ -693,7 +690,7 @@ void RunControllerTest::runWhoseSoundClocksNeverSettleEndsWithNothingStored()
     Run run;
     run.output.soundSettled = false;
     run.controller.onStartPreTest();
-    run.output.advanceMs(kCountdownMs + RunController::kSettleWaitMs + 200);
+    run.output.advanceMs(kCountdownMs + SyllableClock::kSettleWaitMs + 200);
     QVERIFY(run.output.plays.isEmpty());
     QCOMPARE(run.controller.runState(), RunState::Aborted);
     QCOMPARE(run.state(), ProgramState::ExpCompleted);
@@ -778,11 +775,11 @@ void RunControllerTest::persistentSoundFaultsEndTheRunAndSaySo()
     run.output.advanceMs(kCountdownMs);
     run.answerAfterMs(500);
     run.finishVerification();
-    for (int i = 0; i < RunController::kMaxSoundFaults; ++i) {
+    for (int i = 0; i < SyllableClock::kMaxSoundFaults; ++i) {
         QCOMPARE(run.experiment.currentIndex(), 1);
         ++run.output.glitches;
         run.answerAfterMs(700);
-        if (i + 1 < RunController::kMaxSoundFaults)
+        if (i + 1 < SyllableClock::kMaxSoundFaults)
             run.finishVerification();
     }
     QCOMPARE(run.controller.runState(), RunState::Aborted);
@@ -873,82 +870,22 @@ void RunControllerTest::unsavedRunIsOfferedForSavingBeforeTheNextStart()
     QCOMPARE(run.experiment.measurementCount(), 60);
 }
 
-void RunControllerTest::trainingWithoutItsListIsRefused_data()
+void RunControllerTest::saveAndPrintRulesFollowTheRunsKind()
 {
-    QTest::addColumn<int>("listId");
-    QTest::addColumn<int>("repetitions");
-    QTest::newRow("a list that does not exist") << 77 << 5;
-    QTest::newRow("no list chosen") << -1 << 5;
-    QTest::newRow("a syllable count of 0") << 0 << 0;
-}
-
-void RunControllerTest::trainingWithoutItsListIsRefused()
-{
-    QFETCH(int, listId);
-    QFETCH(int, repetitions);
+    // The rules themselves are RunFileRules'; the controller applies those of the run's kind.
     Run run;
-    run.experiment.client().setChosenList(DE_DE, listId);
-    run.experiment.client().setRepetitions(repetitions);
-    run.controller.onStartTraining();
-    QCOMPARE(run.state(), ProgramState::Idle);
-    QCOMPARE(run.controller.runState(), RunState::Empty);
-    QCOMPARE(run.experiment.measurementCount(), 0);
-    QCOMPARE(run.output.plays.size(), 0);
-    QCOMPARE(run.boxes.boxes.size(), 1);
-    QCOMPARE(run.boxes.boxes[0].text, StringTable::german().text(Text::kNoTrainingChoice));
-    QVERIFY(!run.boxes.boxes[0].text.startsWith(u'#'));
-
-    Run noStock;
-    noStock.experiment.testStock().clear();
-    noStock.controller.onStartPreTest();
-    QCOMPARE(noStock.state(), ProgramState::Idle);
-}
-
-void RunControllerTest::saveAndPrintRules_data()
-{
-    QTest::addColumn<int>("runState");
-    QTest::addColumn<int>("rule");
-    QTest::addColumn<bool>("askToSave");
-    QTest::addColumn<bool>("mayPrint");
-    QTest::addColumn<bool>("maySave");
-    // run state: 0 empty, 1 running, 2 finished, 3 aborted, 4 loaded, 5 saved
-    const bool no = false;
-    const bool yes = true;
-    QTest::newRow("empty, always") << 0 << 2 << no << no << no;
-    QTest::newRow("running, always") << 1 << 2 << no << no << no;
-    QTest::newRow("finished, never") << 2 << 0 << no << no << no;
-    QTest::newRow("finished, when complete") << 2 << 1 << yes << yes << yes;
-    QTest::newRow("finished, always") << 2 << 2 << yes << yes << yes;
-    QTest::newRow("aborted, when complete") << 3 << 1 << no << no << no;
-    QTest::newRow("aborted, always") << 3 << 2 << yes << yes << yes;
-    QTest::newRow("loaded, when complete") << 4 << 1 << no << yes << yes;
-    QTest::newRow("loaded, never") << 4 << 0 << no << no << no;
-    QTest::newRow("saved, when complete") << 5 << 1 << no << no << yes;
-    QTest::newRow("saved, always") << 5 << 2 << no << yes << yes;
-}
-
-void RunControllerTest::saveAndPrintRules()
-{
-    QFETCH(int, runState);
-    QFETCH(int, rule);
-    QFETCH(bool, askToSave);
-    QFETCH(bool, mayPrint);
-    QFETCH(bool, maySave);
-    for (const RunMode mode : { PreTest, MainTest, Training }) {
-        Run run;
-        run.experiment.prepareRun(mode);
-        RunFileRules rules;
-        rules.saveMode[mode - 1] = fileRuleFromNumber(rule);
-        rules.printMode[mode - 1] = fileRuleFromNumber(rule);
-        // the other kinds' rules do not matter
-        rules.saveMode[mode % 3] = fileRuleFromNumber(2 - rule);
-        rules.printMode[mode % 3] = fileRuleFromNumber(2 - rule);
-        run.controller.setFileRules(rules);
-        run.controller.setRunState(static_cast<RunState>(runState));
-        QCOMPARE(run.controller.mustAskToSave(), askToSave);
-        QCOMPARE(run.controller.mayPrint(), mayPrint);
-        QCOMPARE(run.controller.maySave(), maySave);
-    }
+    run.experiment.prepareRun(Training);
+    RunFileRules rules;
+    rules.saveMode[Training - 1] = FileRule::Always;
+    rules.printMode[Training - 1] = FileRule::Never;
+    run.controller.setFileRules(rules);
+    run.controller.setRunState(RunState::Aborted);
+    QVERIFY(run.controller.mustAskToSave());
+    QVERIFY(run.controller.maySave());
+    QVERIFY(!run.controller.mayPrint());
+    run.experiment.prepareRun(PreTest);
+    QVERIFY(!run.controller.mustAskToSave());
+    QVERIFY(!run.controller.maySave());
 }
 
 void RunControllerTest::wholeRunLogsItsBeginAndEndLines()

@@ -13,6 +13,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/RecordingMessageBoxes.h"
 #include "fakes/ScriptedRunOutput.h"
+#include "mainwindow/TimerHost.h"
 #include "mainwindow/rules/CommandRules.h"
 #include "records/ClientList.h"
 #include "records/InstallationValues.h"
@@ -32,7 +33,7 @@ namespace {
 
 /// The main window around the commands: sends the end of the sound back as the window does,
 /// and counts it.
-class CountingWindow final : public DialogCommands::View, public RunFileView
+class CountingWindow final : public DialogCommands::View, public RunFileView, public TimerService
 {
 public:
     void changeLanguage(int) override { }
@@ -54,7 +55,6 @@ public:
     void runOpened() override { }
     void resetRun(bool) override { }
     void runFilesChanged() override { }
-    const ClientList &clientList() const override { return clients; }
     void runLatencyTest(bool fromWizard) override { latencyTests << fromWizard; }
 
     ClientList clients;
@@ -175,9 +175,9 @@ void DialogCommandsTest::init()
 
 void DialogCommandsTest::makeCommands(ExternalPrograms &programs)
 {
-    m_commands =
-        std::make_unique<DialogCommands>(m_installation->dialogs, programs, *m_data, *m_controller,
-                                         *m_files, m_boxes, m_clock, m_window);
+    m_commands = std::make_unique<DialogCommands>(m_installation->dialogs, programs, *m_data,
+                                                  *m_controller, *m_files, m_boxes, m_clock,
+                                                  m_window, m_window.clients, m_window);
     m_window.commands = m_commands.get();
 }
 

@@ -285,7 +285,7 @@ void MainWindowRunTest::runButtonsFollowWhatHappensInTheRun()
     // The next syllable: nothing to judge until its answer, and no answer cannot be wrong.
     QCOMPARE(content().controller().programState(), ProgramState::WaitForAudio);
     QCOMPARE(buttons(), QStringLiteral("--A"));
-    advanceMs(content().experiment().answerWindow() + RunController::kScheduleLeadMs);
+    advanceMs(content().experiment().answerWindow() + SyllableClock::kScheduleLeadMs);
     QCOMPARE(content().controller().programState(), ProgramState::WaitForKey);
     QCOMPARE(buttons(), QStringLiteral("-RA"));
     QTest::keyClick(m_window.get(), Qt::Key_F8);

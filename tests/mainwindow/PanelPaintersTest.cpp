@@ -2,6 +2,7 @@
 #include "mainwindow/PanelPainters.h"
 
 #include "engine/ORVA_Experiment.h"
+#include "engine/SequenceFiller.h"
 #include "report/DrawingSurface.h"
 #include "report/Palette.h"
 #include "support/StringTable.h"
@@ -57,7 +58,6 @@ void PanelPaintersTest::init()
     m_model = std::make_unique<ORVA_Experiment>();
     experiment().setLanguage(DE_DE, false, false);
     experiment().createSyllableLists();
-    experiment().random().seed(7);
     m_state = PanelState();
     m_state.experiment = m_model.get();
     m_state.strings = &StringTable::german();
@@ -155,7 +155,7 @@ void PanelPaintersTest::resultToolTipsNameSyllableTimeAndVerdict()
 void PanelPaintersTest::paintOrderSortsEachBlockOfSix()
 {
     experiment().prepareRun(PreTest);
-    experiment().fillShuffled(experiment().testSyllableList().at(0));
+    SequenceFiller(7).fillShuffled(experiment(), experiment().testSyllableList().at(0));
     const PaintOrder order = getPaintOrder(experiment());
     QCOMPARE(order.groupSize, 6);
     // The test syllables ba da ga ka pa ta are their own alphabetical order.
@@ -169,7 +169,7 @@ void PanelPaintersTest::paintOrderKeepsAListPlayedInOrder()
     experiment().client().setChosenList(DE_DE, 1); // A2: ha ja ba wa ma na
     experiment().client().setRepetitions(2);
     experiment().prepareRun(Training);
-    experiment().fillOrdered(*experiment().runList(Training));
+    SequenceFiller::fillOrdered(experiment(), *experiment().runList(Training));
     PaintOrder order = getPaintOrder(experiment());
     QCOMPARE(order.columns.mid(0, 7), QList<int>({ 0, 1, 2, 3, 4, 5, 0 }));
     experiment().client().setSyllableSelection(1);

@@ -7,6 +7,7 @@
 #include "engine/ClientDatabase.h"
 #include "engine/ORVA_Experiment.h"
 #include "engine/ScratchRunReader.h"
+#include "engine/SequenceFiller.h"
 #include "records/ClientList.h"
 #include "support/StringTable.h"
 
@@ -42,9 +43,9 @@ void writeRuns(const QString &folder, int files, int clients)
         experiment.client().runDate() =
             ORVA_Date(1 + i % 28, 1 + (i / 28) % 12, 2019 + i / 336 % 5, 8 + i % 9, i % 60);
         if (mode == Training)
-            experiment.fillOrdered(*experiment.runList(Training));
+            SequenceFiller::fillOrdered(experiment, *experiment.runList(Training));
         else
-            experiment.fillShuffled(experiment.testSyllableList().at(0));
+            SequenceFiller().fillShuffled(experiment, experiment.testSyllableList().at(0));
         for (int k = 0; k < experiment.measurementCount(); ++k) {
             Measurement &measurement = experiment.measurement(k);
             measurement.reactionTime = 400 + (i * 7 + k * 13) % 900;

@@ -3,6 +3,7 @@
 
 #include "engine/ORVA_Experiment.h"
 #include "support/Logger.h"
+#include "support/SyllableSelection.h"
 
 #include <QStringList>
 
@@ -17,12 +18,14 @@ PaintOrder getPaintOrder(const ORVA_Experiment &experiment)
     const int count = experiment.measurementCount();
     order.columns = QList<int>(count, 0);
     const ORVA_Proband &client = experiment.client();
-    if (experiment.isTraining() && client.syllableSelection() == 1) {
+    if (experiment.isTraining()
+        && isSelection(client.syllableSelection(), SyllableSelection::ShuffledList)) {
         if (const SyllableList *list = experiment.runList(Training))
             order.groupSize = std::max<int>(1, list->entries.size());
     }
     const int n = order.groupSize;
-    const bool inOrder = experiment.isTraining() && client.syllableSelection() == 3;
+    const bool inOrder = experiment.isTraining()
+        && isSelection(client.syllableSelection(), SyllableSelection::OrderedList);
     const auto name = [&](int i) {
         const ORVA_Syllable *syllable = experiment.syllableOfMeasurement(i);
         return syllable ? syllable->name : QString();

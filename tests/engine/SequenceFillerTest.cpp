@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/SequenceFiller.h"
+
 #include "engine/ORVA_Experiment.h"
 #include "engine/RandomGenerator.h"
 
@@ -7,7 +9,7 @@
 
 using namespace orva;
 
-class SequenceFillingTest : public QObject
+class SequenceFillerTest : public QObject
 {
     Q_OBJECT
 
@@ -19,15 +21,16 @@ private slots:
     void drawWithoutRepetitionGoesThroughTheWholeStockAcrossRuns();
     void drawWithRepetitionPresentsSixSyllablesInShuffledBlocks();
     void singleSyllableStocksDoNotHang();
+    void fillsEachRunAsItsKindAndSelectionSay_data();
+    void fillsEachRunAsItsKindAndSelectionSay();
 };
 
 namespace {
 
-void useGermanNames(ORVA_Experiment &experiment, quint32 seed)
+void useGermanNames(ORVA_Experiment &experiment)
 {
     experiment.setLanguage(DE_DE, false, false);
     experiment.createSyllableLists();
-    experiment.random().seed(seed);
 }
 
 QList<int> indices(const ORVA_Experiment &experiment)
@@ -40,7 +43,7 @@ QList<int> indices(const ORVA_Experiment &experiment)
 
 } // namespace
 
-void SequenceFillingTest::generatorGivesTheKnownSequence()
+void SequenceFillerTest::generatorGivesTheKnownSequence()
 {
     RandomGenerator random(1);
     QList<int> outputs;
@@ -52,7 +55,7 @@ void SequenceFillingTest::generatorGivesTheKnownSequence()
     QCOMPARE(random.next(), 7584);
 }
 
-void SequenceFillingTest::randIntStaysInRange()
+void SequenceFillerTest::randIntStaysInRange()
 {
     RandomGenerator random(7);
     QSet<int> seen;
@@ -64,14 +67,15 @@ void SequenceFillingTest::randIntStaysInRange()
     QCOMPARE(seen.size(), 6);
 }
 
-void SequenceFillingTest::shuffledBlocksArePermutationsThatNeverRepeatAtTheSeam()
+void SequenceFillerTest::shuffledBlocksArePermutationsThatNeverRepeatAtTheSeam()
 {
     for (quint32 seed = 0; seed < 500; ++seed) {
         ORVA_Experiment experiment;
-        useGermanNames(experiment, seed);
+        useGermanNames(experiment);
+        SequenceFiller filler(seed);
         experiment.prepareRun(MainTest);
         const SyllableList &list = experiment.testSyllableList().at(0);
-        experiment.fillShuffled(list);
+        filler.fillShuffled(experiment, list);
         const QList<int> drawn = indices(experiment);
         QCOMPARE(drawn.size(), 60);
         QVERIFY(drawn[0] != list.entries[0].stockIndex);
@@ -84,31 +88,33 @@ void SequenceFillingTest::shuffledBlocksArePermutationsThatNeverRepeatAtTheSeam(
     }
 }
 
-void SequenceFillingTest::orderedFillingRepeatsTheList()
+void SequenceFillerTest::orderedFillingRepeatsTheList()
 {
     ORVA_Experiment experiment;
-    useGermanNames(experiment, 3);
+    useGermanNames(experiment);
+    SequenceFiller filler(3);
     experiment.client().setRepetitions(2);
     experiment.client().setChosenList(DE_DE, 23); // "SCH", five syllables
     experiment.prepareRun(Training);
     QCOMPARE(experiment.measurementCount(), 10);
-    experiment.fillOrdered(*experiment.runList(Training));
+    filler.fillOrdered(experiment, *experiment.runList(Training));
     QStringList names;
     for (int i = 0; i < 10; ++i)
         names.append(experiment.syllableOfMeasurement(i)->name);
     QCOMPARE(names.join(' '), QStringLiteral("scha sche schi scho schu scha sche schi scho schu"));
 }
 
-void SequenceFillingTest::drawWithoutRepetitionGoesThroughTheWholeStockAcrossRuns()
+void SequenceFillerTest::drawWithoutRepetitionGoesThroughTheWholeStockAcrossRuns()
 {
     for (quint32 seed : { 1u, 99u, 4711u }) {
         ORVA_Experiment experiment;
-        useGermanNames(experiment, seed);
+        useGermanNames(experiment);
+        SequenceFiller filler(seed);
         experiment.client().setRepetitions(5); // A1: 6 x 5 = 30 per run
         QList<int> runs[3];
         for (QList<int> &run : runs) {
             experiment.prepareRun(Training);
-            experiment.fillRandomWithoutRepetition();
+            filler.fillRandomWithoutRepetition(experiment);
             run = indices(experiment);
             QCOMPARE(run.size(), 30);
         }
@@ -116,19 +122,20 @@ void SequenceFillingTest::drawWithoutRepetitionGoesThroughTheWholeStockAcrossRun
         QCOMPARE(QSet<int>(firstTwo.begin(), firstTwo.end()).size(), 60);
         QList<int> all = firstTwo + runs[2].mid(0, 26);
         QCOMPARE(QSet<int>(all.begin(), all.end()).size(), 86); // every syllable once
-        QCOMPARE(experiment.usedCount(), 4); // the fourth pass has begun
+        QCOMPARE(filler.usedCount(), 4); // the fourth pass has begun
         for (int i = 1; i < 30; ++i)
             QVERIFY(runs[2][i] != runs[2][i - 1]);
     }
 }
 
-void SequenceFillingTest::drawWithRepetitionPresentsSixSyllablesInShuffledBlocks()
+void SequenceFillerTest::drawWithRepetitionPresentsSixSyllablesInShuffledBlocks()
 {
     ORVA_Experiment experiment;
-    useGermanNames(experiment, 21);
+    useGermanNames(experiment);
+    SequenceFiller filler(21);
     experiment.prepareRun(Training);
     const int listsBefore = experiment.trainSyllableList().size();
-    experiment.fillRandomWithRepetition();
+    filler.fillRandomWithRepetition(experiment);
     const QList<int> drawn = indices(experiment);
     QCOMPARE(drawn.size(), 30);
     const QSet<int> six(drawn.begin(), drawn.end());
@@ -138,26 +145,82 @@ void SequenceFillingTest::drawWithRepetitionPresentsSixSyllablesInShuffledBlocks
         QCOMPARE(QSet<int>(part.begin(), part.end()), six);
     }
     QCOMPARE(experiment.trainSyllableList().size(), listsBefore);
-    QCOMPARE(experiment.usedCount(), 6);
+    QCOMPARE(filler.usedCount(), 6);
 }
 
-void SequenceFillingTest::singleSyllableStocksDoNotHang()
+void SequenceFillerTest::singleSyllableStocksDoNotHang()
 {
     ORVA_Experiment experiment;
-    useGermanNames(experiment, 5);
+    useGermanNames(experiment);
+    SequenceFiller filler(5);
     experiment.prepareRun(Training);
     experiment.trainStock().resize(1);
-    experiment.fillRandomWithoutRepetition();
-    experiment.fillRandomWithRepetition();
+    filler.fillRandomWithoutRepetition(experiment);
+    filler.fillRandomWithRepetition(experiment);
     QCOMPARE(indices(experiment), QList<int>(30, 0));
 
     // Two syllables, one used from an earlier run and the other one equal to the start value.
     experiment.trainStock().resize(2);
     experiment.trainStock()[1].used = true;
-    experiment.setUsedCount(1);
-    experiment.fillRandomWithoutRepetition();
+    filler.setUsedCount(1);
+    filler.fillRandomWithoutRepetition(experiment);
     QCOMPARE(indices(experiment).mid(0, 1), QList<int>({ 0 }));
 }
 
-QTEST_GUILESS_MAIN(SequenceFillingTest)
-#include "SequenceFillingTest.moc"
+void SequenceFillerTest::fillsEachRunAsItsKindAndSelectionSay_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<bool>("repeat");
+    QTest::addColumn<int>("distinct"); // syllables in the whole sequence
+    QTest::addColumn<bool>("listOrder"); // the sequence is the run's list over and over
+    QTest::addColumn<bool>("listBlocks"); // each block of the list's length holds it once
+    // A training of the default list A1 (six syllables) with five repetitions: 30 measurements.
+    QTest::newRow("pre-test") << int(PreTest) << 3 << false << 6 << false << true;
+    QTest::newRow("training, shuffled list") << int(Training) << 1 << false << 6 << false << true;
+    QTest::newRow("training, list in order") << int(Training) << 3 << false << 6 << true << true;
+    QTest::newRow("training, all syllables") << int(Training) << 2 << false << 30 << false << false;
+    QTest::newRow("training, six of all syllables, repeated")
+        << int(Training) << 2 << true << 6 << false << false;
+}
+
+void SequenceFillerTest::fillsEachRunAsItsKindAndSelectionSay()
+{
+    QFETCH(int, mode);
+    QFETCH(int, selection);
+    QFETCH(bool, repeat);
+    QFETCH(int, distinct);
+    QFETCH(bool, listOrder);
+    QFETCH(bool, listBlocks);
+    ORVA_Experiment experiment;
+    useGermanNames(experiment);
+    experiment.client().setSyllableSelection(selection);
+    experiment.client().setRepeat(repeat);
+    experiment.client().setRepetitions(5);
+    experiment.prepareRun(RunMode(mode));
+    SequenceFiller filler(11);
+    filler.fillRun(experiment);
+    QCOMPARE(experiment.selection(), mode == PreTest ? 1 : selection);
+
+    const QList<int> drawn = indices(experiment);
+    QCOMPARE(QSet<int>(drawn.begin(), drawn.end()).size(), distinct);
+    const SyllableList &list = *experiment.runList(RunMode(mode));
+    QList<int> listed;
+    for (const SyllableList::Entry &entry : list.entries)
+        listed.append(entry.stockIndex);
+    const QSet<int> listSet(listed.begin(), listed.end());
+    bool inOrder = true;
+    bool inBlocks = true;
+    for (int i = 0; i < drawn.size(); ++i) {
+        inOrder = inOrder && drawn[i] == listed[i % listed.size()];
+        if (i % listed.size() == 0) {
+            const QList<int> block = drawn.mid(i, listed.size());
+            inBlocks = inBlocks && QSet<int>(block.begin(), block.end()) == listSet;
+        }
+    }
+    QCOMPARE(inOrder, listOrder);
+    QCOMPARE(inBlocks, listBlocks);
+}
+
+QTEST_GUILESS_MAIN(SequenceFillerTest)
+#include "SequenceFillerTest.moc"

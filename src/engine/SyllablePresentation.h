@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QtGlobal>
+
+#include <optional>
+
+namespace orva {
+
+class Clock;
+class ORVA_Syllable;
+class ORVA_Wave;
+class RunControllerOutput;
+
+/// How one syllable reaches the client: in a test its recording; in training its play copy and
+/// its picture, one after the other by the client's time shift (positive: the picture follows
+/// the sound; negative: the sound follows the picture). Also the fade-in of the continuous
+/// noise. It plays and sets the presentation's timers (HighLightTimer, TimeDiffTimer,
+/// NoiseFadeTimer) through the output and calls nobody back; the run controller owns it and
+/// hands it those timers. UI thread only.
+class SyllablePresentation
+{
+public:
+    static constexpr int kHighlightMs = 200;
+    static constexpr int kNoiseFadeMs = 500;
+
+    /// When a presented syllable counts from.
+    struct Started
+    {
+        qint64 startUs; ///< when its sound left the output, or its picture appeared (µs)
+        int leadMs; ///< how far that lies ahead of now: its timers count from then
+    };
+
+    SyllablePresentation(RunControllerOutput &output, const Clock &clock);
+
+    /// Whether a syllable begins with its sound (every test; training unless the picture comes
+    /// first): only then can it be handed to the output ahead of its time.
+    static bool startsWithSound(bool testMode, int shift) { return testMode || shift >= 0; }
+
+    /// Presents `syllable` of a test or of a training with time shift `shift` (ms): plays what
+    /// comes first (at `dueUs` when given) and sets the timers of the rest.
+    Started present(ORVA_Syllable &syllable, bool testMode, int shift, std::optional<qint64> dueUs);
+    /// The delayed half of a training syllable (TimeDiffTimer): its picture or its sound.
+    /// True when the highlight changed.
+    bool onTimeDiffTimer(ORVA_Syllable *syllable, int shift);
+    /// The picture's time is over (HighLightTimer): in the syllable group display it ends; a
+    /// single syllable stays highlighted until the syllable ends.
+    void onHighLightTimer(bool groupDisplay);
+    bool isHighlighted() const { return m_highlight; }
+    void endHighlight() { m_highlight = false; }
+
+    /// The continuous noise begins to fade in now.
+    void startNoiseFade();
+    /// At NoiseFadeTimer: the noise's gain factor now, 0 … 1; the timer stops at 1.
+    double noiseFadeStep();
+
+private:
+    /// Plays `wave` (at `dueUs` when given) and returns when its sound starts, falling back to
+    /// `dueUs` or the clock.
+    qint64 playAndTime(ORVA_Wave &wave, std::optional<qint64> dueUs);
+
+    RunControllerOutput &m_output;
+    const Clock &m_clock;
+    bool m_highlight = false;
+    qint64 m_fadeStartUs = 0;
+};
+
+} // namespace orva
