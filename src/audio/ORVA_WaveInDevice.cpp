@@ -285,6 +285,19 @@ std::optional<qint64> ORVA_WaveInDevice::heardUntilUs() const
     return m_input->frameTimeUs(*m_heardUntilFrame);
 }
 
+std::optional<qint64> ORVA_WaveInDevice::inputFrameAt(qint64 us) const
+{
+    if (!m_running || !m_input || !m_heardUntilFrame)
+        return std::nullopt;
+    const qint64 reference = *m_heardUntilFrame;
+    const std::optional<qint64> referenceUs = m_input->frameTimeUs(reference);
+    if (!referenceUs)
+        return std::nullopt;
+    // The clock model is close to linear over the seconds between a syllable and its answer.
+    const double frames = double(us - *referenceUs) * 44100.0 / 1e6;
+    return reference + qint64(std::llround(frames));
+}
+
 void ORVA_WaveInDevice::deliver(const QByteArray &bytes,
                                 std::optional<qint64> onsetUs,
                                 std::optional<qint64> onsetFrame)

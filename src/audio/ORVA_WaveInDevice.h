@@ -84,6 +84,10 @@ public:
     /// every onset before it has reached the onset handler. Nothing before the first buffer or
     /// while not capturing.
     std::optional<qint64> heardUntilUs() const;
+    /// The input frame that entered the input at `us` (program clock), by the input's clock
+    /// model from the newest frame handed to this thread; nothing before the first buffer, while
+    /// not capturing or when the input cannot time its frames.
+    std::optional<qint64> inputFrameAt(qint64 us) const;
     /// `WM_AUDIO_INPUT`: called within the buffer handling with the onset's time (µs).
     void setOnsetHandler(std::function<void(qint64 onsetUs)> handler)
     {

@@ -50,13 +50,17 @@ MainWindowContent::MainWindowContent(StartupOptions options,
     logMessage(1, "BEGIN: Constructor MainWindowContent\n");
     m_data = std::make_unique<ProgramData>(m_options.currentDirectory, m_options.registry, m_boxes);
     m_fields = std::make_unique<ClientFields>(experiment());
+    m_keeping = std::make_unique<AnswerKeeping>();
+    m_keeping->setEnabled(settings().recordAnswers);
     m_sound = std::make_unique<RunSound>(m_clock, [this](qint64 us) { onAudioInput(us); });
+    m_sound->addCaptureListener(&m_keeping->captureSink());
     m_controller =
         std::make_unique<RunController>(experiment(), *this, m_clock, m_boxes, strings());
     m_controller->setFileRules(m_data->fileRules());
     m_files = std::make_unique<RunFileCommands>(
         experiment(), *m_controller, settings().dataDirectory, m_data->unsavedRunPath(), m_boxes,
         strings(), static_cast<RunFileView &>(*this));
+    m_files->setAnswerKeeping(m_keeping.get());
     m_controller->setProgramState(ProgramState::Idle);
     m_controller->setRunState(RunState::Empty);
     m_update = std::make_unique<UpdateManager>(static_cast<UpdateManager::Host &>(*this), m_boxes,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/AnswerKeeping.h"
 #include "engine/ORVA_Experiment.h"
 #include "engine/ProgramData.h"
 #include "engine/RunController.h"
@@ -263,6 +264,8 @@ private:
     TimerService *m_timers = nullptr; ///< the host's, or the one of the start-up options
     QPointer<MainWindow> m_window;
 
+    /// Declared before the sound: the capture it listens to is gone before it is.
+    std::unique_ptr<AnswerKeeping> m_keeping;
     std::unique_ptr<RunSound> m_sound;
     std::unique_ptr<UpdateManager> m_update;
     bool m_updateStarted = false;
