@@ -201,6 +201,53 @@ bool AnswerReview::setVerdict(MeasurementResult result)
     return change(index, changed, QStringLiteral("verdict"));
 }
 
+AnswerReview::KeyOutcome AnswerReview::handleKey(int key, bool shift)
+{
+    const auto changedIf = [](bool changed) {
+        return changed ? KeyOutcome::Changed : KeyOutcome::Ignored;
+    };
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+        setCurrent(m_current - 1);
+        return KeyOutcome::Changed;
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+        setCurrent(m_current + 1);
+        return KeyOutcome::Changed;
+    case Qt::Key_Left:
+        moveMarkMs(shift ? -10 : -1);
+        return KeyOutcome::Changed;
+    case Qt::Key_Right:
+        moveMarkMs(shift ? 10 : 1);
+        return KeyOutcome::Changed;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        takeMark();
+        return KeyOutcome::Changed;
+    case Qt::Key_A:
+        return changedIf(shift ? takeAcousticOnsetForAll() > 0 : takeAcousticOnset());
+    case Qt::Key_V:
+        return changedIf(shift ? takeVoiceKeyForAll() > 0 : takeVoiceKey());
+    case Qt::Key_1:
+        return changedIf(setVerdict(Right));
+    case Qt::Key_2:
+        return changedIf(setVerdict(Wrong));
+    case Qt::Key_3:
+        return changedIf(setVerdict(NoAnswer));
+    case Qt::Key_Space:
+        return KeyOutcome::PlayFromMark;
+    case Qt::Key_P:
+        return KeyOutcome::PlayAnswer;
+    case Qt::Key_Escape:
+        return KeyOutcome::Close;
+    case Qt::Key_F1:
+        return KeyOutcome::Help;
+    default:
+        return KeyOutcome::Ignored;
+    }
+}
+
 bool AnswerReview::change(size_t index, const Measurement &changed, const QString &why)
 {
     Measurement *measurement = measurementOf(index);

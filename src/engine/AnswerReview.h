@@ -73,6 +73,21 @@ public:
     const AnswerSet &set() const { return m_set; }
     bool hasChanges() const { return m_changes > 0; }
 
+    /// What a key asks of the window beyond what the review did itself.
+    enum class KeyOutcome {
+        Ignored, ///< not a key of the review
+        Changed, ///< the review changed: redraw
+        PlayFromMark,
+        PlayAnswer,
+        Close,
+        Help,
+    };
+    /// The review's keys: Up/Down and PgUp/PgDn between answers, Left/Right move the mark by
+    /// 1 ms (with Shift 10 ms), Enter takes the mark, A the acoustic onset (with Shift for all),
+    /// V the voice key (with Shift for all), 1/2/3 the verdict right/wrong/no answer, Space plays
+    /// from the mark, P the whole answer, Esc closes, F1 asks for help. `key` is a Qt::Key.
+    KeyOutcome handleKey(int key, bool shift);
+
     /// A measurement as the run file stores it ("Messung").
     static int encoded(const Measurement &measurement, int answerWindowMs);
 

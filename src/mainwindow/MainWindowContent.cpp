@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/MainWindowContent.h"
 
+#include "dialogs/AnswerReviewDialog.h"
 #include "dialogs/DesktopDialogs.h"
 #include "dialogs/DialogLauncher.h"
 #include "dialogs/ExternalPrograms.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QKeyEvent>
 #include <QPainter>
@@ -311,6 +313,8 @@ void MainWindowContent::onCommand(int command)
         return;
     case Command::LatencyTest:
         return runLatencyTest(false);
+    case Command::ReviewAnswers:
+        return reviewAnswers();
     case Command::Nothing:
         return;
     default:
@@ -320,6 +324,53 @@ void MainWindowContent::onCommand(int command)
             logMessage(1, "   command %d has no handler\n", command);
         return;
     }
+}
+
+void MainWindowContent::reviewAnswers()
+{
+    m_keeping->waitForAnalyses();
+    if (m_keeping->answers().answers.empty()) {
+        m_boxes.show(strings().text(Text::kNoticeTitle),
+                     strings().text(QStringLiteral("review.noRecordings")),
+                     MessageIcon::Information, MessageButtons::Ok);
+        return;
+    }
+    const QList<Measurement> &measured = experiment().measurements();
+    QString who = qEnvironmentVariable("USER");
+    if (who.isEmpty())
+        who = QDir::home().dirName();
+    AnswerReview review(std::vector<Measurement>(measured.begin(), measured.end()),
+                        m_keeping->answers(), experiment().answerWindow(), who,
+                        [] { return QDateTime::currentDateTimeUtc(); });
+    const auto play = [this](const StoredAnswer &answer, qint64 from) {
+        const qint64 start = std::clamp<qint64>(from, 0, qint64(answer.samples.size()));
+        m_reviewPlayback.setFormat(quint32(answer.sampleRate), 16);
+        m_reviewPlayback.appendBlock(
+            QByteArray(reinterpret_cast<const char *>(answer.samples.data() + start),
+                       qsizetype(answer.samples.size() - size_t(start)) * 2));
+        (void)m_sound->play(m_reviewPlayback);
+    };
+    const auto help = [this] {
+        if (m_desktop)
+            (void)m_desktop->dialogs().openHelp();
+    };
+    AnswerReviewDialog dialog(review, strings(), play, help, m_window);
+    dialog.exec();
+    if (!review.hasChanges())
+        return;
+    const MessageAnswer keep = m_boxes.show(strings().text(Text::kQuestionTitle),
+                                            strings().text(QStringLiteral("review.keep")),
+                                            MessageIcon::Question, MessageButtons::YesNo);
+    if (keep != MessageAnswer::Yes)
+        return;
+    for (size_t i = 0; i < review.measurements().size(); ++i)
+        experiment().measurement(int(i)) = review.measurements()[i];
+    experiment().calcStatistics();
+    m_keeping->setAnswers(review.set());
+    // The corrected run is one to save: under a name of its own, as a finished run is.
+    m_controller->setProgramState(ProgramState::ExpCompleted);
+    m_controller->setRunState(RunState::Finished);
+    stateChanged();
 }
 
 void MainWindowContent::runLatencyTest(bool fromWizard)

@@ -243,6 +243,9 @@ private:
     /// Settings > latency self-test, or its button at the wizard's end: its window over the
     /// session's sound, when nothing else runs but the wizard it came from.
     void runLatencyTest(bool fromWizard) override;
+    /// File > "Antworten prüfen": the review of the run's recorded answers; what the operator
+    /// keeps goes into the run, which is then unsaved.
+    void reviewAnswers();
     void resetRun(bool resetClient) override;
     void runFilesChanged() override { getProbandList(); }
     void stateChanged() override;
@@ -267,6 +270,7 @@ private:
     /// Declared before the sound: the capture it listens to is gone before it is.
     std::unique_ptr<AnswerKeeping> m_keeping;
     std::unique_ptr<RunSound> m_sound;
+    ORVA_Wave m_reviewPlayback; ///< what the review plays, alive while it plays
     std::unique_ptr<UpdateManager> m_update;
     bool m_updateStarted = false;
     int m_exitCode = 0;
