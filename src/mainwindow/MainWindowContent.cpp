@@ -59,6 +59,11 @@ MainWindowContent::MainWindowContent(StartupOptions options,
     m_controller =
         std::make_unique<RunController>(experiment(), *this, m_clock, m_boxes, strings());
     m_controller->setFileRules(m_data->fileRules());
+    m_answerEvents = std::make_unique<AnswerRunEvents>(
+        *m_keeping, *m_controller, experiment(), m_clock,
+        [this](qint64 us) { return m_sound->inputFrameAt(us); },
+        [this] { return settings().recordAnswers; });
+    m_sound->setOnsetFrameHandler([this](qint64 frame) { m_answerEvents->voiceKeyHeard(frame); });
     m_files = std::make_unique<RunFileCommands>(
         experiment(), *m_controller, settings().dataDirectory, m_data->unsavedRunPath(), m_boxes,
         strings(), static_cast<RunFileView &>(*this));
@@ -200,7 +205,9 @@ void MainWindowContent::createView()
         child(kEvaluationId), static_cast<QScrollBar *>(child(kReportScrollBarId)),
         static_cast<QCheckBox *>(child(Command::ShowTests)),
         static_cast<QCheckBox *>(child(Command::ShowSyllables)), [this] { storeComment(); } });
-    m_controller->setEvents(m_view.get());
+    m_answerEvents->setNext(m_view.get());
+    m_controller->setEvents(m_answerEvents.get());
+    m_view->setRecordingQuery([this] { return m_keeping->isRecording(); });
     resetRun(false);
     m_view->windowSettings();
     m_view->menuSettings();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/AnswerKeeping.h"
+#include "engine/AnswerRunEvents.h"
 #include "engine/ORVA_Experiment.h"
 #include "engine/ProgramData.h"
 #include "engine/RunController.h"
@@ -261,6 +262,7 @@ private:
     MessageBoxes *m_previousErrorBoxes = nullptr; ///< restored at the end
     std::unique_ptr<ProgramData> m_data;
     std::unique_ptr<RunController> m_controller;
+    std::unique_ptr<AnswerRunEvents> m_answerEvents; ///< between the controller and the view
     std::unique_ptr<RunFileCommands> m_files;
     std::unique_ptr<Palette> m_palette;
     std::unique_ptr<TimerHost> m_timerHost;
