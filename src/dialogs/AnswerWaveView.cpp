@@ -82,10 +82,13 @@ void AnswerWaveView::paintEvent(QPaintEvent *)
     const int waveHeight = height() * 2 / 5;
     const QRect spectrum(0, waveHeight, width(), height() - waveHeight);
     if (!m_spectrogram.isNull()) {
-        const int hop = Spectrogram().hop();
-        // The frames cover the recording up to its last whole window.
-        const int covered = xOf(qint64(m_spectrogram.width()) * hop);
-        painter.drawImage(QRect(spectrum.left(), spectrum.top(), covered, spectrum.height()),
+        const Spectrogram spectrogram;
+        // Each frame stands at the centre of its window; the frames cover the recording up to
+        // its last whole window.
+        const qint64 centre = spectrogram.window() / 2;
+        const int left = xOf(centre);
+        const int right = xOf(qint64(m_spectrogram.width()) * spectrogram.hop() + centre);
+        painter.drawImage(QRect(left, spectrum.top(), right - left, spectrum.height()),
                           m_spectrogram);
     }
     // The waveform: each column's lowest and highest sample.

@@ -98,8 +98,7 @@ void AnswerKeeping::syllableStarted(int presentation, qint64 syllableStartFrame)
 {
     if (!m_enabled)
         return;
-    if (m_recorder.isAnswerOpen())
-        m_recorder.endAnswer(syllableStartFrame); // recorded answers never overlap
+    // An answer still open (its end not yet heard) is closed by the recorder with what it has.
     m_recorder.beginAnswer(syllableStartFrame);
     m_presentations.push_back(presentation);
 }

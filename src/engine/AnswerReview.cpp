@@ -103,7 +103,8 @@ int AnswerReview::reactionTimeAt(qint64 sample) const
         ms = m_original[k].reactionTime + double(sample - *trigger) * msPerSample;
     else
         ms = double(sample - answer->marks.syllableStart) * msPerSample;
-    return std::clamp(int(std::lround(ms)), 0, m_answerWindowMs - 1);
+    // 0 would read back as a measurement never reached; the window's end as no answer.
+    return std::clamp(int(std::lround(ms)), 1, std::max(1, m_answerWindowMs - 1));
 }
 
 qint64 AnswerReview::sampleOf(int reactionTimeMs) const

@@ -4,8 +4,11 @@
 #include "dialogs/AnswerWaveView.h"
 #include "support/StringTable.h"
 
+#include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +50,8 @@ class AnswerReviewDialogTest : public QObject
 private slots:
     void keysMoveAndTakeTheOnsetAndTheSavedLogAgreesWithTheRun();
     void aClickPutsTheMarkAndSpacePlaysFromIt();
+    void picturesInGermanAndEnglishShowEveryText_data();
+    void picturesInGermanAndEnglishShowEveryText();
 };
 
 void AnswerReviewDialogTest::keysMoveAndTakeTheOnsetAndTheSavedLogAgreesWithTheRun()
@@ -118,6 +123,37 @@ void AnswerReviewDialogTest::aClickPutsTheMarkAndSpacePlaysFromIt()
     QTest::keyClick(&dialog, Qt::Key_P);
     QCOMPARE(played, QList<qint64>({ reviewed.onsetMark(), 0 }));
     QVERIFY(!reviewed.hasChanges()); // a click alone takes nothing
+}
+
+void AnswerReviewDialogTest::picturesInGermanAndEnglishShowEveryText_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("de_de") << QStringLiteral("de_de");
+    QTest::newRow("en_uk") << QStringLiteral("en_uk");
+}
+
+void AnswerReviewDialogTest::picturesInGermanAndEnglishShowEveryText()
+{
+    QFETCH(QString, code);
+    const Result<StringTable> loaded =
+        StringTable::load(QStringLiteral(ORVA_RESOURCES_DIR "/strings/%1.txt").arg(code));
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error()));
+    AnswerReview reviewed = review();
+    reviewed.moveMarkMs(-4);
+    AnswerReviewDialog dialog(reviewed, loaded.value(), {}, {});
+    dialog.resize(900, 620);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QStringList missing;
+    for (const QLabel *label : dialog.findChildren<QLabel *>())
+        missing << label->text().split(u' ').filter(QRegularExpression(QStringLiteral("^#")));
+    for (const QAbstractButton *button : dialog.findChildren<QAbstractButton *>())
+        missing << button->text().split(u' ').filter(QRegularExpression(QStringLiteral("^#")));
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u',')));
+    QVERIFY(QDir().mkpath(QStringLiteral(ORVA_ARTEFACTS_DIR)));
+    const QString path =
+        QStringLiteral(ORVA_ARTEFACTS_DIR "/dialog-answer-review-%1.png").arg(code);
+    QVERIFY(dialog.grab().toImage().save(path));
 }
 
 QTEST_MAIN(AnswerReviewDialogTest)
