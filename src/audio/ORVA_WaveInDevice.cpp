@@ -219,7 +219,8 @@ void ORVA_WaveInDevice::samplesCaptured(qint64 firstFrame, const qint16 *samples
             // Scanned and stamped here, where the samples arrive, so that the stamp does not
             // wait for the UI thread.
             const std::optional<qint64> onsetFrame = findOnsetFrame(bufferFrame, buffer);
-            const std::optional<qint64> onsetUs = scanForOnset(bufferFrame, buffer);
+            const std::optional<qint64> onsetUs =
+                onsetFrame ? std::optional(stampOf(*onsetFrame)) : std::nullopt;
             const bool keep = m_outstanding.load() < kMaximumWaiting;
             if (!keep && !m_dropping) {
                 // Only the level meter misses these samples; their onsets still go through.
@@ -263,11 +264,14 @@ std::optional<qint64> ORVA_WaveInDevice::scanForOnset(qint64 firstFrame,
                                                       const QByteArray &bytes) const
 {
     const std::optional<qint64> frame = findOnsetFrame(firstFrame, bytes);
-    if (!frame)
-        return std::nullopt;
+    return frame ? std::optional(stampOf(*frame)) : std::nullopt;
+}
+
+qint64 ORVA_WaveInDevice::stampOf(qint64 frame) const
+{
     // The time the qualifying sample entered the input, by the input's clock model.
     const AudioInput *input = m_input;
-    const std::optional<qint64> stampUs = input ? input->frameTimeUs(*frame) : std::nullopt;
+    const std::optional<qint64> stampUs = input ? input->frameTimeUs(frame) : std::nullopt;
     return stampUs.value_or(m_clock.nowUs());
 }
 

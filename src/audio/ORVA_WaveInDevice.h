@@ -141,6 +141,8 @@ private:
     ORVA_Wave m_recording;
     ORVA_Wave *m_target = &m_recording;
     int m_bufferBytes = kBufferBytes;
+    /// When input frame `frame` entered the input (its clock model, else the clock now).
+    qint64 stampOf(qint64 frame) const;
     /// A buffer scanned where it arrived, on the UI thread.
     void deliver(const QByteArray &bytes,
                  std::optional<qint64> onsetUs,
