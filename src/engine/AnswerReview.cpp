@@ -18,7 +18,41 @@ AnswerReview::AnswerReview(std::vector<Measurement> measurements,
     , m_who(std::move(who))
     , m_now(std::move(now))
 {
+    // A run reviewed before holds corrected values: the voice key's own are the first ones its
+    // log replaced.
+    std::vector<bool> seen(m_original.size(), false);
+    for (const MarkCorrection &correction : m_set.corrections) {
+        const size_t k = size_t(correction.presentation - 1);
+        if (k >= m_original.size() || seen[k] || !correction.field.startsWith(u"Messung"))
+            continue;
+        bool number = false;
+        const int value = correction.oldValue.toInt(&number);
+        const std::optional<Measurement> original = decoded(value, m_answerWindowMs);
+        if (!number || !original)
+            continue;
+        seen[k] = true;
+        m_original[k].result = original->result;
+        m_original[k].reactionTime = original->reactionTime;
+    }
     setCurrent(0);
+}
+
+std::optional<Measurement> AnswerReview::decoded(int value, int answerWindowMs)
+{
+    Measurement measurement;
+    if (value >= answerWindowMs || value == -answerWindowMs) {
+        measurement.result = NoAnswer;
+        measurement.reactionTime = answerWindowMs;
+    } else if (value >= 0) {
+        measurement.result = Right;
+        measurement.reactionTime = value;
+    } else if (value > -answerWindowMs) {
+        measurement.result = Wrong;
+        measurement.reactionTime = -value;
+    } else {
+        return std::nullopt;
+    }
+    return measurement;
 }
 
 int AnswerReview::encoded(const Measurement &measurement, int answerWindowMs)

@@ -88,8 +88,10 @@ public:
     /// from the mark, P the whole answer, Esc closes, F1 asks for help. `key` is a Qt::Key.
     KeyOutcome handleKey(int key, bool shift);
 
-    /// A measurement as the run file stores it ("Messung").
+    /// A measurement as the run file stores it ("Messung"), and back (nothing for a value the
+    /// run file would reject).
     static int encoded(const Measurement &measurement, int answerWindowMs);
+    static std::optional<Measurement> decoded(int value, int answerWindowMs);
 
 private:
     bool takeOnset(size_t index, qint64 sample);
@@ -98,7 +100,8 @@ private:
     const Measurement *measurementOf(size_t index) const;
 
     std::vector<Measurement> m_measurements;
-    const std::vector<Measurement> m_original;
+    /// The voice key's measurements: the run's, or the first old value a correction logged.
+    std::vector<Measurement> m_original;
     AnswerSet m_set;
     const int m_answerWindowMs;
     const QString m_who;

@@ -60,6 +60,7 @@ private slots:
     void takingChangesOnlyWhatIsTaken();
     void everyChangeIsLoggedWithWhoWhenOldAndNew();
     void theVoiceKeysValueComesBackAndItsMarkStays();
+    void aSecondReviewStartsFromTheVoiceKeysValueInTheLog();
 };
 
 void AnswerReviewTest::theMarkStartsAtTheStoredReactionTimeAndMovesByMs_data()
@@ -162,6 +163,28 @@ void AnswerReviewTest::theVoiceKeysValueComesBackAndItsMarkStays()
     for (const StoredAnswer &answer : reviewed.set().answers)
         QCOMPARE(answer.marks.voiceKey,
                  review().set().answers[size_t(answer.marks.presentation - 1)].marks.voiceKey);
+}
+
+void AnswerReviewTest::aSecondReviewStartsFromTheVoiceKeysValueInTheLog()
+{
+    AnswerReview first = review();
+    QCOMPARE(first.takeAcousticOnsetForAll(), 2); // 500 -> 490, 600 -> 580
+    first.setCurrent(3);
+    first.moveMarkMs(-5);
+    QVERIFY(first.takeMark()); // 580 -> 575
+
+    // Saved and opened again: the run holds the corrected values, the log the way there.
+    AnswerReview second(first.measurements(), first.set(), 2000, QStringLiteral("Dr. Kranz"),
+                        [] { return kNow; });
+    QCOMPARE(encodedValues(second), QList<int>({ 490, -2000, -700, 575 }));
+    second.setCurrent(3);
+    QCOMPARE(second.onsetMark(), 30000 - 1103); // 575 ms: 25 ms before the voice key
+    QVERIFY(second.takeAcousticOnset()); // measured from the voice key, not from 575
+    QCOMPARE(second.measurements()[3].reactionTime, 580);
+    QCOMPARE(second.takeVoiceKeyForAll(), 2);
+    QCOMPARE(encodedValues(second), QList<int>({ 500, -2000, -700, 600 }));
+    QCOMPARE(second.set().corrections.size(), size_t(3 + 3));
+    QCOMPARE(second.set().corrections.back().who, QStringLiteral("Dr. Kranz"));
 }
 
 QTEST_GUILESS_MAIN(AnswerReviewTest)
