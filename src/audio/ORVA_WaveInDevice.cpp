@@ -185,12 +185,28 @@ void ORVA_WaveInDevice::setTap(CaptureSink *tap)
     m_tap = tap;
 }
 
+void ORVA_WaveInDevice::addListener(CaptureSink *listener)
+{
+    QMutexLocker locker(&m_tapLock);
+    if (listener
+        && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void ORVA_WaveInDevice::removeListener(CaptureSink *listener)
+{
+    QMutexLocker locker(&m_tapLock);
+    std::erase(m_listeners, listener);
+}
+
 void ORVA_WaveInDevice::samplesCaptured(qint64 firstFrame, const qint16 *samples, qint64 count)
 {
     {
         QMutexLocker locker(&m_tapLock);
         if (m_tap)
             m_tap->samplesCaptured(firstFrame, samples, count);
+        for (CaptureSink *listener : m_listeners)
+            listener->samplesCaptured(firstFrame, samples, count);
     }
     for (qint64 i = 0; i < count; ++i) {
         if (m_pending.isEmpty())
@@ -202,7 +218,9 @@ void ORVA_WaveInDevice::samplesCaptured(qint64 firstFrame, const qint16 *samples
             m_pending.clear();
             // Scanned and stamped here, where the samples arrive, so that the stamp does not
             // wait for the UI thread.
-            const std::optional<qint64> onsetUs = scanForOnset(bufferFrame, buffer);
+            const std::optional<qint64> onsetFrame = findOnsetFrame(bufferFrame, buffer);
+            const std::optional<qint64> onsetUs =
+                onsetFrame ? std::optional(stampOf(*onsetFrame)) : std::nullopt;
             const bool keep = m_outstanding.load() < kMaximumWaiting;
             if (!keep && !m_dropping) {
                 // Only the level meter misses these samples; their onsets still go through.
@@ -217,41 +235,51 @@ void ORVA_WaveInDevice::samplesCaptured(qint64 firstFrame, const qint16 *samples
             QMetaObject::invokeMethod(
                 this,
                 [this, end = bufferFrame + buffer.size() / 2, buffer = keep ? buffer : QByteArray(),
-                 onsetUs] {
+                 onsetUs, onsetFrame] {
                     m_outstanding.fetch_sub(1);
                     if (m_open)
                         m_heardUntilFrame = end;
-                    deliver(buffer, onsetUs);
+                    deliver(buffer, onsetUs, onsetFrame);
                 },
                 Qt::QueuedConnection);
         }
     }
 }
 
-std::optional<qint64> ORVA_WaveInDevice::scanForOnset(qint64 firstFrame,
-                                                      const QByteArray &bytes) const
+std::optional<qint64> ORVA_WaveInDevice::findOnsetFrame(qint64 firstFrame,
+                                                        const QByteArray &bytes) const
 {
     const int n = static_cast<int>(bytes.size() / 2);
     const int trigger = m_trigger.load();
     for (int i = 0; i < n; ++i) {
         qint16 sample;
         std::memcpy(&sample, bytes.constData() + 2 * i, 2);
-        if (std::abs(int(sample)) < trigger)
-            continue;
-        // The time the qualifying sample entered the input, by the input's clock model.
-        const AudioInput *input = m_input;
-        const std::optional<qint64> stampUs =
-            input ? input->frameTimeUs(firstFrame + i) : std::nullopt;
-        return stampUs.value_or(m_clock.nowUs());
+        if (std::abs(int(sample)) >= trigger)
+            return firstFrame + i;
     }
     return std::nullopt;
+}
+
+std::optional<qint64> ORVA_WaveInDevice::scanForOnset(qint64 firstFrame,
+                                                      const QByteArray &bytes) const
+{
+    const std::optional<qint64> frame = findOnsetFrame(firstFrame, bytes);
+    return frame ? std::optional(stampOf(*frame)) : std::nullopt;
+}
+
+qint64 ORVA_WaveInDevice::stampOf(qint64 frame) const
+{
+    // The time the qualifying sample entered the input, by the input's clock model.
+    const AudioInput *input = m_input;
+    const std::optional<qint64> stampUs = input ? input->frameTimeUs(frame) : std::nullopt;
+    return stampUs.value_or(m_clock.nowUs());
 }
 
 void ORVA_WaveInDevice::onBufferDone(qint64 firstFrame, const QByteArray &bytes)
 {
     if (!m_open)
         return;
-    deliver(bytes, scanForOnset(firstFrame, bytes));
+    deliver(bytes, scanForOnset(firstFrame, bytes), findOnsetFrame(firstFrame, bytes));
 }
 
 std::optional<qint64> ORVA_WaveInDevice::heardUntilUs() const
@@ -261,11 +289,28 @@ std::optional<qint64> ORVA_WaveInDevice::heardUntilUs() const
     return m_input->frameTimeUs(*m_heardUntilFrame);
 }
 
-void ORVA_WaveInDevice::deliver(const QByteArray &bytes, std::optional<qint64> onsetUs)
+std::optional<qint64> ORVA_WaveInDevice::inputFrameAt(qint64 us) const
+{
+    if (!m_running || !m_input || !m_heardUntilFrame)
+        return std::nullopt;
+    const qint64 reference = *m_heardUntilFrame;
+    const std::optional<qint64> referenceUs = m_input->frameTimeUs(reference);
+    if (!referenceUs)
+        return std::nullopt;
+    // The clock model is close to linear over the seconds between a syllable and its answer.
+    const double frames = double(us - *referenceUs) * 44100.0 / 1e6;
+    return reference + qint64(std::llround(frames));
+}
+
+void ORVA_WaveInDevice::deliver(const QByteArray &bytes,
+                                std::optional<qint64> onsetUs,
+                                std::optional<qint64> onsetFrame)
 {
     // Buffers still on their way when the device closed are dropped.
     if (!m_open)
         return;
+    if (onsetUs && onsetFrame && m_onsetFrame)
+        m_onsetFrame(*onsetFrame);
     if (onsetUs && m_onset)
         m_onset(*onsetUs);
     if (!bytes.isEmpty())

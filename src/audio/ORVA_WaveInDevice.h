@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orva {
 
@@ -83,10 +84,20 @@ public:
     /// every onset before it has reached the onset handler. Nothing before the first buffer or
     /// while not capturing.
     std::optional<qint64> heardUntilUs() const;
+    /// The input frame that entered the input at `us` (program clock), by the input's clock
+    /// model from the newest frame handed to this thread; nothing before the first buffer, while
+    /// not capturing or when the input cannot time its frames.
+    std::optional<qint64> inputFrameAt(qint64 us) const;
     /// `WM_AUDIO_INPUT`: called within the buffer handling with the onset's time (µs).
     void setOnsetHandler(std::function<void(qint64 onsetUs)> handler)
     {
         m_onset = std::move(handler);
+    }
+    /// Hears of the same onsets as the onset handler, just before it, with the input frame of the
+    /// sample that reached the threshold (the timeline of the captured samples).
+    void setOnsetFrameHandler(std::function<void(qint64 onsetFrame)> handler)
+    {
+        m_onsetFrame = std::move(handler);
     }
 
     /// The level meter's peak (0 … 32768) from the samples since the last call: all of them when
@@ -103,6 +114,8 @@ public:
     /// input (by the input's clock model, else the clock now); nothing without such a sample.
     /// Any thread.
     std::optional<qint64> scanForOnset(qint64 firstFrame, const QByteArray &bytes) const;
+    /// The input frame of the first sample at the threshold in the buffer; nothing without one.
+    std::optional<qint64> findOnsetFrame(qint64 firstFrame, const QByteArray &bytes) const;
 
     /// The smallest sample magnitude whose level 20·log10(|s| / 32767) reaches `thresholdDb`.
     static int triggerMagnitude(int thresholdDb);
@@ -112,6 +125,10 @@ public:
     /// Another listener of every captured sample, beside the voice key (the latency self-test);
     /// nullptr: none. Called on the device's thread; it must not block. Any thread.
     void setTap(CaptureSink *tap);
+    /// Listeners beside the tap (the answer recorder), called after it in the order added. A
+    /// listener must be removed before it is destroyed. Any thread.
+    void addListener(CaptureSink *listener);
+    void removeListener(CaptureSink *listener);
 
     // CaptureSink, on the device's thread
     void samplesCaptured(qint64 firstFrame, const qint16 *samples, qint64 count) override;
@@ -124,10 +141,15 @@ private:
     ORVA_Wave m_recording;
     ORVA_Wave *m_target = &m_recording;
     int m_bufferBytes = kBufferBytes;
+    /// When input frame `frame` entered the input (its clock model, else the clock now).
+    qint64 stampOf(qint64 frame) const;
     /// A buffer scanned where it arrived, on the UI thread.
-    void deliver(const QByteArray &bytes, std::optional<qint64> onsetUs);
+    void deliver(const QByteArray &bytes,
+                 std::optional<qint64> onsetUs,
+                 std::optional<qint64> onsetFrame);
 
     std::function<void(qint64)> m_onset;
+    std::function<void(qint64)> m_onsetFrame;
     std::atomic<int> m_thresholdDb { -40 };
     std::atomic<int> m_trigger { 328 }; // triggerMagnitude(m_thresholdDb)
     double m_peak = 0;
@@ -140,7 +162,8 @@ private:
     qint64 m_pendingFirstFrame = 0;
     bool m_dropping = false;
     QMutex m_tapLock;
-    CaptureSink *m_tap = nullptr;
+    CaptureSink *m_tap = nullptr; // guarded by m_tapLock, as is m_listeners
+    std::vector<CaptureSink *> m_listeners;
     // Buffers handed to the UI thread and not handled yet.
     std::atomic<int> m_outstanding { 0 };
 };

@@ -157,6 +157,7 @@ DialogTemplate makeOptions()
         label(QRect(21, 153, 108, 8), QStringLiteral("directory")),
         withToolTip(control(1039, ControlKind::Edit, QRect(130, 153, 143, 12)), 253),
         label(QRect(21, 162, 103, 20), QStringLiteral("warning")),
+        control(1040, ControlKind::CheckBox, QRect(21, 188, 200, 10), QStringLiteral("1040")),
         withToolTip(control(kOk, ControlKind::DefaultPushButton, QRect(290, 169, 50, 14),
                             QStringLiteral("1")),
                     205),

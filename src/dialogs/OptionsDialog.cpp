@@ -39,6 +39,7 @@ OptionValues OptionValues::fromSettings(const Settings &settings)
     values.preTestSaveMode = settings.preTestSaveMode;
     values.mainTestSaveMode = settings.mainTestSaveMode;
     values.dataDirectory = settings.dataDirectory;
+    values.recordAnswers = settings.recordAnswers;
     return values;
 }
 
@@ -51,6 +52,7 @@ void OptionValues::applyTo(Settings &settings) const
     settings.preTestSaveMode = preTestSaveMode;
     settings.mainTestSaveMode = mainTestSaveMode;
     settings.dataDirectory = dataDirectory;
+    settings.recordAnswers = recordAnswers;
 }
 
 RunFileRules OptionValues::fileRules() const
@@ -82,6 +84,7 @@ OptionsDialog::OptionsDialog(const StringTable &strings, const OptionValues &val
     // The settings hold no longer folder; a longer one typed here would be lost or cut there.
     directory->setMaxLength(Settings::kMaxDataDirectoryChars);
     directory->setText(values.dataDirectory);
+    m_dialog.controlAs<QAbstractButton>(kRecordAnswersId)->setChecked(values.recordAnswers);
 }
 
 OptionValues OptionsDialog::editedValues() const
@@ -100,6 +103,7 @@ OptionValues OptionsDialog::editedValues() const
             values.*group.value = 2;
     }
     values.dataDirectory = m_dialog.controlAs<QLineEdit>(kDirectoryId)->text();
+    values.recordAnswers = m_dialog.controlAs<QAbstractButton>(kRecordAnswersId)->isChecked();
     return values;
 }
 

@@ -26,6 +26,7 @@ struct OptionValues
     int preTestSaveMode = 1;
     int mainTestSaveMode = 1;
     QString dataDirectory;
+    bool recordAnswers = true;
 };
 
 /// What the options dialog returns: the edited values on OK, the opening values on Abbrechen.
@@ -42,6 +43,8 @@ class OptionsDialog
 {
 public:
     static constexpr int kDirectoryId = 1039;
+    /// "Antworten aufnehmen".
+    static constexpr int kRecordAnswersId = 1040;
     /// The first (always) button of each radio group; the next id is "only after a complete
     /// run", the one after "never".
     static constexpr int kTrainPrintGroup = 1115;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/RunFileCommands.h"
 
+#include "engine/AnswerKeeping.h"
 #include "engine/ORVA_Experiment.h"
 #include "engine/RunController.h"
+#include "records/AnswerRecordings.h"
 #include "records/RunFile.h"
 #include "support/Logger.h"
 #include "support/MessageBoxes.h"
@@ -44,6 +46,8 @@ void RunFileCommands::newRun()
         m_boxes.show(m_strings.text(Text::kQuestionTitle), m_strings.text(Text::kSameClient),
                      MessageIcon::Question, MessageButtons::YesNoCancel);
     m_view.resetRun(sameClient == MessageAnswer::No);
+    if (m_keeping)
+        m_keeping->startRun();
     m_controller.setProgramState(ProgramState::Idle);
     m_controller.setRunState(RunState::Empty);
     m_view.stateChanged();
@@ -153,12 +157,38 @@ ClientFiles::Run RunFileCommands::runForFileName() const
 
 bool RunFileCommands::writeRun(const QString &path)
 {
-    const Status written = m_experiment.write(path);
+    Status written = m_experiment.write(path);
+    if (written.ok())
+        written = writeAnswers(path);
     if (written.ok())
         return true;
     // The run stays unsaved, so that it can be saved again once there is room.
     reportSaveFailure(m_boxes, m_strings, kRunNotSaved, written);
     return false;
+}
+
+Status RunFileCommands::writeAnswers(const QString &path)
+{
+    if (!m_keeping)
+        return Status::success();
+    m_keeping->waitForAnalyses();
+    // A file replaced under the same name loses the recordings of the run it held.
+    if (m_keeping->answers().answers.empty() && m_keeping->answers().corrections.empty())
+        return AnswerRecordings::remove(path);
+    return AnswerRecordings::save(path, m_keeping->answers());
+}
+
+void RunFileCommands::openAnswers(const QString &runPath)
+{
+    if (!m_keeping)
+        return;
+    Result<AnswerSet> read = AnswerRecordings::load(runPath);
+    if (!read.ok()) {
+        logMessage(1, QStringLiteral("ERROR: %1\n").arg(read.error()));
+        m_keeping->startRun();
+        return;
+    }
+    m_keeping->setAnswers(std::move(read.value()));
 }
 
 bool RunFileCommands::closeForExit()
@@ -181,7 +211,9 @@ void RunFileCommands::closeForTermination()
         m_controller.onAbort();
     m_view.storeComment();
     if (m_controller.mustAskToSave()) {
-        const Status kept = m_experiment.write(m_unsavedRunPath);
+        Status kept = m_experiment.write(m_unsavedRunPath);
+        if (kept.ok())
+            kept = writeAnswers(m_unsavedRunPath);
         logMessage(1,
                    kept.ok()
                        ? QStringLiteral("   OTE 10: unsaved run kept in %1\n").arg(m_unsavedRunPath)
@@ -225,10 +257,14 @@ void RunFileCommands::offerUnsavedRun(int uiLanguage)
         m_experiment.setCurrentIndex(judged - 1);
         m_controller.setProgramState(ProgramState::ExpCompleted);
         m_controller.setRunState(complete ? RunState::Finished : RunState::Aborted);
+        openAnswers(path);
         m_view.showClient();
         m_view.runOpened();
     }
     // Opened or declined: the run is the program's again, or the operator let it go.
+    const Status removed = AnswerRecordings::remove(path);
+    if (!removed.ok())
+        logMessage(1, QStringLiteral("ERROR: %1\n").arg(removed.error()));
     QFile::remove(path);
     m_view.stateChanged();
 }

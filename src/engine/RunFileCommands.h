@@ -2,11 +2,13 @@
 #pragma once
 
 #include "records/ClientFiles.h"
+#include "support/Status.h"
 
 #include <QString>
 
 namespace orva {
 
+class AnswerKeeping;
 class MessageBoxes;
 class ORVA_Experiment;
 class RunController;
@@ -63,6 +65,12 @@ public:
 
     /// The operator's choice of a path for Save As (not owned); without one Save As does nothing.
     void setSavePathChooser(SavePathChooser *chooser) { m_chooser = chooser; }
+    /// The run's recorded answers (not owned; nullptr: none): saved beside the run file with
+    /// it, read back when a run is opened, dropped with the run.
+    void setAnswerKeeping(AnswerKeeping *keeping) { m_keeping = keeping; }
+    /// A run was opened from `runPath`: its recorded answers are read back. A recording that
+    /// cannot be read is logged and leaves the run without recordings.
+    void openAnswers(const QString &runPath);
     /// File > New: asks to save an unsaved run, then whether the next run is for the same
     /// client, and empties the run model.
     void newRun();
@@ -89,8 +97,11 @@ private:
     ClientFiles::Run runForFileName() const;
     /// True when `name` was built; otherwise tells the operator why there is none.
     bool refuseUnnamed(const ClientFiles::FileName &name) const;
-    /// Writes the run to `path`; the failure's box when that fails.
+    /// Writes the run to `path`, then its recorded answers beside it; the failure's box when
+    /// either fails.
     bool writeRun(const QString &path);
+    /// The recorded answers beside the run file `path`; none there when the run has none.
+    [[nodiscard]] Status writeAnswers(const QString &path);
     /// Save and Save As are allowed now.
     bool maySave() const;
 
@@ -101,6 +112,7 @@ private:
     MessageBoxes &m_boxes;
     const StringTable &m_strings;
     SavePathChooser *m_chooser = nullptr;
+    AnswerKeeping *m_keeping = nullptr;
     RunFileView &m_view;
 };
 

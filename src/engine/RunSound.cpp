@@ -94,6 +94,26 @@ void RunSound::setCaptureTap(CaptureSink *tap)
     m_capture->setTap(tap);
 }
 
+void RunSound::addCaptureListener(CaptureSink *listener)
+{
+    m_capture->addListener(listener);
+}
+
+void RunSound::removeCaptureListener(CaptureSink *listener)
+{
+    m_capture->removeListener(listener);
+}
+
+void RunSound::setOnsetFrameHandler(std::function<void(qint64 onsetFrame)> handler)
+{
+    m_capture->setOnsetFrameHandler(std::move(handler));
+}
+
+std::optional<qint64> RunSound::inputFrameAt(qint64 us) const
+{
+    return m_capture->inputFrameAt(us);
+}
+
 namespace {
 
 // Descriptions of the session's devices, empty for a missing one.

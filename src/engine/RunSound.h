@@ -56,6 +56,16 @@ public:
     problem(const StringTable &strings, const QString &outputName, const QString &inputName);
     /// Another listener of the captured samples beside the voice key; nullptr: none.
     void setCaptureTap(CaptureSink *tap);
+    /// Listeners of every captured sample that stay while taps come and go (the answers'
+    /// recorder); device's thread. Removed before they are destroyed.
+    void addCaptureListener(CaptureSink *listener);
+    void removeCaptureListener(CaptureSink *listener);
+    /// Hears of each voice onset just before the onset handler, with the input frame of the
+    /// sample that reached the threshold.
+    void setOnsetFrameHandler(std::function<void(qint64 onsetFrame)> handler);
+    /// The input frame that entered the input at `us` on the clock, by the input's clock model;
+    /// nothing while that is not known.
+    std::optional<qint64> inputFrameAt(qint64 us) const;
 
     /// The latency the devices of one pair do not report, as the self-test measured it. While
     /// the session's devices are that pair, every voice onset is taken that much earlier.

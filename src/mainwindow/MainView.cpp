@@ -104,6 +104,7 @@ PanelState MainView::panelState() const
     state.guide = m_guide;
     state.modeName = m_controller.modeLabel();
     state.stateText = m_controller.stateText();
+    state.recording = m_recording && m_recording();
     state.paintOrder = m_paintOrder;
     const qint64 endUs = m_controller.inState(ProgramState::WaitForAudio)
         ? m_clock.nowUs()

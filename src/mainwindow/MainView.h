@@ -58,6 +58,8 @@ public:
              const Clock &clock,
              Hooks hooks);
     ~MainView() override;
+    /// Whether an answer is being recorded now, for the status line.
+    void setRecordingQuery(std::function<bool()> recording) { m_recording = std::move(recording); }
 
     /// The child windows, the client fields and the tool tips, laid out for the window's size.
     void create();
@@ -127,6 +129,7 @@ private:
     bool m_reportView = false;
     std::unique_ptr<ChildWindows> m_children;
     std::unique_ptr<MainToolTips> m_toolTips;
+    std::function<bool()> m_recording;
 };
 
 } // namespace orva

@@ -60,7 +60,7 @@ struct MenuDefinition
 const MenuDefinition kMenu[] = {
     { 0,
       { Command::New, Command::OpenDatabase, Command::Save, Command::SaveAs, Command::Print, 0,
-        Command::Exit } },
+        Command::ReviewAnswers, 0, Command::Exit } },
     { 1,
       { Command::StartTraining, 0, Command::Instruction, 0, Command::StartPreTest,
         Command::StartMainTest, 0, Command::AbortRun, 0, Command::HearingCheck } },

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/MainWindowContent.h"
 
+#include "dialogs/AnswerReviewDialog.h"
 #include "dialogs/DesktopDialogs.h"
 #include "dialogs/DialogLauncher.h"
 #include "dialogs/ExternalPrograms.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QKeyEvent>
 #include <QPainter>
@@ -51,13 +53,22 @@ MainWindowContent::MainWindowContent(StartupOptions options,
     logMessage(1, "BEGIN: Constructor MainWindowContent\n");
     m_data = std::make_unique<ProgramData>(m_options.currentDirectory, m_options.registry, m_boxes);
     m_fields = std::make_unique<ClientFields>(experiment());
+    m_keeping = std::make_unique<AnswerKeeping>();
+    m_keeping->setEnabled(settings().recordAnswers);
     m_sound = std::make_unique<RunSound>(m_clock, [this](qint64 us) { onAudioInput(us); });
+    m_sound->addCaptureListener(&m_keeping->captureSink());
     m_controller =
         std::make_unique<RunController>(experiment(), *this, m_clock, m_boxes, strings());
     m_controller->setFileRules(m_data->fileRules());
+    m_answerEvents = std::make_unique<AnswerRunEvents>(
+        *m_keeping, *m_controller, experiment(), m_clock,
+        [this](qint64 us) { return m_sound->inputFrameAt(us); },
+        [this] { return settings().recordAnswers; });
+    m_sound->setOnsetFrameHandler([this](qint64 frame) { m_answerEvents->voiceKeyHeard(frame); });
     m_files = std::make_unique<RunFileCommands>(
         experiment(), *m_controller, settings().dataDirectory, m_data->unsavedRunPath(), m_boxes,
         strings(), static_cast<RunFileView &>(*this));
+    m_files->setAnswerKeeping(m_keeping.get());
     m_controller->setProgramState(ProgramState::Idle);
     m_controller->setRunState(RunState::Empty);
     QObject::connect(&m_runFolderWatch, &RunFolderWatch::runFilesChanged, &m_runFolderWatch,
@@ -210,7 +221,9 @@ void MainWindowContent::createView()
         child(kEvaluationId), static_cast<QScrollBar *>(child(kReportScrollBarId)),
         static_cast<QCheckBox *>(child(Command::ShowTests)),
         static_cast<QCheckBox *>(child(Command::ShowSyllables)), [this] { storeComment(); } });
-    m_controller->setEvents(m_view.get());
+    m_answerEvents->setNext(m_view.get());
+    m_controller->setEvents(m_answerEvents.get());
+    m_view->setRecordingQuery([this] { return m_keeping->isRecording(); });
     resetRun(false);
     m_view->windowSettings();
     m_view->menuSettings();
@@ -323,6 +336,8 @@ void MainWindowContent::onCommand(int command)
         return;
     case Command::LatencyTest:
         return runLatencyTest(false);
+    case Command::ReviewAnswers:
+        return reviewAnswers();
     case Command::Nothing:
         return;
     default:
@@ -332,6 +347,53 @@ void MainWindowContent::onCommand(int command)
             logMessage(1, "   command %d has no handler\n", command);
         return;
     }
+}
+
+void MainWindowContent::reviewAnswers()
+{
+    m_keeping->waitForAnalyses();
+    if (m_keeping->answers().answers.empty()) {
+        m_boxes.show(strings().text(Text::kNoticeTitle),
+                     strings().text(QStringLiteral("review.noRecordings")),
+                     MessageIcon::Information, MessageButtons::Ok);
+        return;
+    }
+    const QList<Measurement> &measured = experiment().measurements();
+    QString who = qEnvironmentVariable("USER");
+    if (who.isEmpty())
+        who = QDir::home().dirName();
+    AnswerReview review(std::vector<Measurement>(measured.begin(), measured.end()),
+                        m_keeping->answers(), experiment().answerWindow(), who,
+                        [] { return QDateTime::currentDateTimeUtc(); });
+    const auto play = [this](const StoredAnswer &answer, qint64 from) {
+        const qint64 start = std::clamp<qint64>(from, 0, qint64(answer.samples.size()));
+        m_reviewPlayback.setFormat(quint32(answer.sampleRate), 16);
+        m_reviewPlayback.appendBlock(
+            QByteArray(reinterpret_cast<const char *>(answer.samples.data() + start),
+                       qsizetype(answer.samples.size() - size_t(start)) * 2));
+        (void)m_sound->play(m_reviewPlayback);
+    };
+    const auto help = [this] {
+        if (m_desktop)
+            (void)m_desktop->dialogs().openHelp();
+    };
+    AnswerReviewDialog dialog(review, strings(), play, help, m_window);
+    dialog.exec();
+    if (!review.hasChanges())
+        return;
+    const MessageAnswer keep = m_boxes.show(strings().text(Text::kQuestionTitle),
+                                            strings().text(QStringLiteral("review.keep")),
+                                            MessageIcon::Question, MessageButtons::YesNo);
+    if (keep != MessageAnswer::Yes)
+        return;
+    for (size_t i = 0; i < review.measurements().size(); ++i)
+        experiment().measurement(int(i)) = review.measurements()[i];
+    experiment().calcStatistics();
+    m_keeping->setAnswers(review.set());
+    // The corrected run is one to save: under a name of its own, as a finished run is.
+    m_controller->setProgramState(ProgramState::ExpCompleted);
+    m_controller->setRunState(RunState::Finished);
+    stateChanged();
 }
 
 void MainWindowContent::runLatencyTest(bool fromWizard)

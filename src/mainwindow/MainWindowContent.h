@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/AnswerKeeping.h"
+#include "engine/AnswerRunEvents.h"
 #include "engine/ORVA_Experiment.h"
 #include "engine/ProgramData.h"
 #include "engine/RunController.h"
@@ -247,6 +249,9 @@ private:
     /// Settings > latency self-test, or its button at the wizard's end: its window over the
     /// session's sound, when nothing else runs but the wizard it came from.
     void runLatencyTest(bool fromWizard) override;
+    /// File > "Antworten prüfen": the review of the run's recorded answers; what the operator
+    /// keeps goes into the run, which is then unsaved.
+    void reviewAnswers();
     void resetRun(bool resetClient) override;
     void runFilesChanged() override { getProbandList(); }
     void stateChanged() override;
@@ -263,13 +268,17 @@ private:
     MessageBoxes *m_previousErrorBoxes = nullptr; ///< restored at the end
     std::unique_ptr<ProgramData> m_data;
     std::unique_ptr<RunController> m_controller;
+    std::unique_ptr<AnswerRunEvents> m_answerEvents; ///< between the controller and the view
     std::unique_ptr<RunFileCommands> m_files;
     std::unique_ptr<Palette> m_palette;
     std::unique_ptr<TimerHost> m_timerHost;
     TimerService *m_timers = nullptr; ///< the host's, or the one of the start-up options
     QPointer<MainWindow> m_window;
 
+    /// Declared before the sound: the capture it listens to is gone before it is.
+    std::unique_ptr<AnswerKeeping> m_keeping;
     std::unique_ptr<RunSound> m_sound;
+    ORVA_Wave m_reviewPlayback; ///< what the review plays, alive while it plays
     std::unique_ptr<UpdateManager> m_update;
     bool m_updateStarted = false;
     int m_exitCode = 0;

@@ -322,7 +322,11 @@ QString statusText(const PanelState &state)
                 .arg(state.modeName, list ? list->displayText() : QString());
         }
     }
-    return QStringLiteral("%1 %2").arg(state.modeName, state.stateText);
+    const QString text = QStringLiteral("%1 %2").arg(state.modeName, state.stateText);
+    if (!state.recording || !state.strings)
+        return text;
+    return QStringLiteral("%1 · %2").arg(text,
+                                         state.strings->text(QStringLiteral("review.recording")));
 }
 
 void paintStatusLine(DrawingSurface &surface, const PanelState &state)

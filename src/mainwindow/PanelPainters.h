@@ -26,6 +26,7 @@ struct PanelState
     bool guide = false;
     QString modeName;
     QString stateText;
+    bool recording = false; ///< an answer is being recorded
     PaintOrder paintOrder;
     /// Elapsed time of the current answer, ms (the answer-time bar).
     qint64 elapsedMs = 0;

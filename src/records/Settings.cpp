@@ -58,6 +58,7 @@ void Settings::read(LineSource &source)
     };
     int doIntroValue = doIntro ? 1 : 0;
     int doAudioIntroValue = doAudioIntro ? 1 : 0;
+    int recordAnswersValue = recordAnswers ? 1 : 0;
     const IntKey intKeys[] = {
         { u"Threshold", &threshold, false },
         { u"TrainSaveMode", &trainSaveMode, false },
@@ -68,6 +69,7 @@ void Settings::read(LineSource &source)
         { u"MainTestPrintMode", &mainTestPrintMode, false },
         { u"DoIntro", &doIntroValue, true },
         { u"DoAudioIntro", &doAudioIntroValue, true },
+        { u"RecordAnswers", &recordAnswersValue, true },
     };
     QString line;
     while (source.readLine(line, kMaxLineChars)) {
@@ -108,6 +110,7 @@ void Settings::read(LineSource &source)
     }
     doIntro = doIntroValue != 0;
     doAudioIntro = doAudioIntroValue != 0;
+    recordAnswers = recordAnswersValue != 0;
     // The level meter and the voice-onset detection work on -90..0 dB.
     threshold = qBound(kMinThreshold, threshold, kMaxThreshold);
 }
@@ -130,6 +133,7 @@ QString Settings::toText() const
     out << QString::asprintf("MainTestPrintMode %d\n", mainTestPrintMode);
     out << QString::asprintf("DoIntro %d\n", doIntro ? 1 : 0);
     out << QString::asprintf("DoAudioIntro %d\n", doAudioIntro ? 1 : 0);
+    out << QString::asprintf("RecordAnswers %d\n", recordAnswers ? 1 : 0);
     out << "\nListe der Probanden\n";
     out << "\n";
     client.write(out);

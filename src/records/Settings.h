@@ -64,6 +64,8 @@ public:
     int mainTestPrintMode = 1;
     bool doIntro = true;
     bool doAudioIntro = true;
+    /// Whether each answer of a run is recorded and kept with the run ("RecordAnswers").
+    bool recordAnswers = true;
     /// The last client; after reading, the caller loads the client's user log.
     ORVA_Proband client;
 };

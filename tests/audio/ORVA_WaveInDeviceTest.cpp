@@ -69,6 +69,7 @@ private slots:
     void triggerMagnitudeMatchesTheLogarithm_data();
     void triggerMagnitudeMatchesTheLogarithm();
     void onsetIsStampedWithTheTimeItsSampleEnteredTheInput();
+    void onsetFrameIsTheTriggeringSamplesAndListenersHearEverySample();
     void oneMessagePerBufferAtTheFirstQualifyingSample();
     void samplesReachTheUiThreadInBuffersOf256InOrder();
     void meterTakesTheLast1024SamplesUnlessWaiting();
@@ -340,6 +341,58 @@ void ORVA_WaveInDeviceTest::aServerThatDoesNotAnswerEndsTheAttempts()
     clock.advanceMs(60'000);
     QVERIFY(!device.restartLostInput());
     QCOMPARE(input.starts, 3);
+}
+
+namespace {
+
+/// Counts the samples it hears and where they start.
+class CountingSink final : public CaptureSink
+{
+public:
+    void samplesCaptured(qint64 firstFrame, const qint16 *, qint64 count) override
+    {
+        if (frames == 0)
+            first = firstFrame;
+        frames += count;
+    }
+    qint64 first = -1;
+    qint64 frames = 0;
+};
+
+} // namespace
+
+void ORVA_WaveInDeviceTest::onsetFrameIsTheTriggeringSamplesAndListenersHearEverySample()
+{
+    test::ManualClock clock;
+    ScriptedInput input;
+    ORVA_WaveInDevice device(clock);
+    QVERIFY(device.startCapture(&input));
+    CountingSink tap;
+    CountingSink listener;
+    CountingSink removed;
+    device.setTap(&tap);
+    device.addListener(&listener);
+    device.addListener(&removed);
+    device.addListener(&listener); // once only
+    device.removeListener(&removed);
+    QList<qint64> order; // frames as positive, stamps as negative
+    device.setOnsetFrameHandler([&](qint64 frame) { order.append(frame); });
+    device.setOnsetHandler([&](qint64 us) { order.append(-us); });
+
+    std::vector<qint16> samples(1000, 0);
+    samples[700] = -12000;
+    samples[701] = 12000;
+    device.samplesCaptured(5000, samples.data(), 600);
+    device.samplesCaptured(5600, samples.data() + 600, 400);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(tap.frames, 1000);
+    QCOMPARE(listener.frames, 1000);
+    QCOMPARE(listener.first, 5000);
+    QCOMPARE(removed.frames, 0);
+    QCOMPARE(order, QList<qint64>({ 5700, -(input.startUs + qint64(5700) * 1'000'000 / 44100) }));
+    device.setTap(nullptr);
+    device.removeListener(&listener);
 }
 
 QTEST_GUILESS_MAIN(ORVA_WaveInDeviceTest)

@@ -10,6 +10,7 @@
 #include "records/Settings.h"
 #include "support/StringTable.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,6 +111,10 @@ void OptionsDialogTest::okReturnsTheCheckedModes()
         click(dialog, 1126); // pre-test save: never
         click(dialog, 1130); // main-test save: always
         directoryEdit(dialog)->setText(QStringLiteral("/srv/orva-data"));
+        auto *record = static_cast<TemplateDialog &>(dialog).controlAs<QAbstractButton>(
+            OptionsDialog::kRecordAnswersId);
+        QVERIFY(record->isChecked()); // on by default
+        QTest::keyClick(record, Qt::Key_Space);
         QTest::keyClick(&dialog, Qt::Key_Return);
     };
     OptionsDialog options(StringTable::german(), someValues(QStringLiteral("/old")));
@@ -122,6 +127,7 @@ void OptionsDialogTest::okReturnsTheCheckedModes()
     QCOMPARE(choice.values.preTestSaveMode, 0);
     QCOMPARE(choice.values.mainTestSaveMode, 2);
     QCOMPARE(choice.values.dataDirectory, QStringLiteral("/srv/orva-data"));
+    QCOMPARE(choice.values.recordAnswers, false);
 }
 
 void OptionsDialogTest::modeOutsideTheRangeOpensUncheckedAndOkKeepsIt()
@@ -217,8 +223,10 @@ void OptionsDialogTest::valuesGoToAndComeFromTheSettings()
 {
     Settings settings;
     settings.setDefaults(QStringLiteral("/opt/orva"));
-    const OptionValues values = someValues(QStringLiteral("/srv/data"));
+    OptionValues values = someValues(QStringLiteral("/srv/data"));
+    values.recordAnswers = false;
     values.applyTo(settings);
+    QCOMPARE(settings.recordAnswers, false);
     QCOMPARE(settings.trainPrintMode, 2);
     QCOMPARE(settings.mainTestPrintMode, 0);
     QCOMPARE(settings.preTestSaveMode, 2);

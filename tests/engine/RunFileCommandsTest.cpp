@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/RunFileCommands.h"
 
+#include "engine/AnswerKeeping.h"
 #include "engine/ORVA_Experiment.h"
 #include "engine/RunController.h"
 #include "fakes/ManualClock.h"
@@ -67,6 +68,7 @@ struct Session
         experiment.client().setFirstName(QStringLiteral("Anna"));
         experiment.client().birthday() = ORVA_Date(15, 6, 2000);
         files.setSavePathChooser(&chooser);
+        files.setAnswerKeeping(&keeping);
         controller.setProgramState(ProgramState::Idle);
     }
 
@@ -95,11 +97,51 @@ struct Session
     RunController controller { experiment, output, clock, boxes, StringTable::german() };
     CountingView view;
     FixedPath chooser;
+    AnswerKeeping keeping;
     RunFileCommands files { experiment,    controller,
                             dataDirectory, data.filePath(QStringLiteral("unsaved-run.orv")),
                             boxes,         StringTable::german(),
                             view };
 };
+
+/// Two recorded answers and one correction, as a review leaves them.
+AnswerSet recordedAnswers()
+{
+    AnswerSet set;
+    for (int presentation : { 1, 3 }) {
+        StoredAnswer answer;
+        answer.marks.presentation = presentation;
+        answer.marks.syllableStart = 13230;
+        answer.marks.voiceKey = 13230 + 441 * presentation;
+        answer.marks.acousticOnset = 13230 + 400 * presentation;
+        answer.marks.kind = QStringLiteral("burst");
+        answer.samples.assign(20000, qint16(100 * presentation));
+        set.answers.push_back(answer);
+    }
+    set.corrections.push_back({ 3, QStringLiteral("Messung"), QStringLiteral("612"),
+                                QStringLiteral("598"), QStringLiteral("Dr. Berg"),
+                                QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC) });
+    return set;
+}
+
+/// The answers as the run file's recordings hold them.
+AnswerSet answersBeside(const QString &runFile)
+{
+    Result<AnswerSet> read = AnswerRecordings::load(runFile);
+    return read.ok() ? read.value() : AnswerSet();
+}
+
+bool sameAnswers(const AnswerSet &a, const AnswerSet &b)
+{
+    if (a.answers.size() != b.answers.size() || a.corrections != b.corrections)
+        return false;
+    for (size_t i = 0; i < a.answers.size(); ++i) {
+        if (a.answers[i].marks != b.answers[i].marks
+            || a.answers[i].samples != b.answers[i].samples)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -115,6 +157,8 @@ private slots:
     void saveAsAddsTheExtensionAndAsksBeforeReplacing();
     void questionBeforeARunIsLostHonoursCancelAndNo();
     void runKeptAtTerminationIsOfferedAtTheNextStart();
+    void recordedAnswersAreSavedWithTheRunFileAndDroppedWithANewRun();
+    void recordedAnswersOfTheRunKeptAtTerminationComeBackWithIt();
 };
 
 void RunFileCommandsTest::saveNamesTheFileAfterClientAndRunOnce()
@@ -224,6 +268,57 @@ void RunFileCommandsTest::runKeptAtTerminationIsOfferedAtTheNextStart()
     QCOMPARE(next.view.runsOpened, 1); // shown as a finished run, not behind the guide
     QVERIFY(next.files.save());
     QCOMPARE(next.runFiles().size(), 1);
+}
+
+void RunFileCommandsTest::recordedAnswersAreSavedWithTheRunFileAndDroppedWithANewRun()
+{
+    Session session;
+    session.finishPreTest();
+    session.keeping.setAnswers(recordedAnswers());
+    QVERIFY(session.files.save());
+    const QString runFile = session.data.filePath("de_de/" + session.runFiles().value(0));
+    QVERIFY(sameAnswers(answersBeside(runFile), recordedAnswers()));
+    const QFileInfo folder(AnswerRecordings::folderOf(runFile));
+    QVERIFY(folder.isDir());
+    QCOMPARE(QFileInfo(folder.filePath() + "/answer01.flac").permissions(),
+             QFileInfo(runFile).permissions());
+
+    // Saved as a new file over one that had recordings: the old recordings go, none stay.
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath(QStringLiteral("copy.orv"));
+    QVERIFY(QFile::copy(runFile, copy));
+    QVERIFY(AnswerRecordings::save(copy, recordedAnswers()).ok());
+    session.boxes.answers << MessageAnswer::No; // not for the same client
+    session.files.newRun();
+    QVERIFY(session.keeping.answers().answers.empty());
+    session.finishPreTest();
+    session.boxes.answers << MessageAnswer::Yes; // replace the file
+    session.chooser.answer = copy;
+    QVERIFY(session.files.saveAs());
+    QVERIFY(!QFileInfo::exists(AnswerRecordings::folderOf(copy)));
+    QVERIFY(sameAnswers(answersBeside(runFile), recordedAnswers())); // the first run keeps its own
+}
+
+void RunFileCommandsTest::recordedAnswersOfTheRunKeptAtTerminationComeBackWithIt()
+{
+    Session ended;
+    ended.finishPreTest();
+    ended.keeping.setAnswers(recordedAnswers());
+    ended.files.closeForTermination();
+    QVERIFY(sameAnswers(answersBeside(ended.files.unsavedRunPath()), recordedAnswers()));
+
+    Session next;
+    QVERIFY(QFile::copy(ended.files.unsavedRunPath(), next.files.unsavedRunPath()));
+    QVERIFY(AnswerRecordings::save(next.files.unsavedRunPath(), recordedAnswers()).ok());
+    next.boxes.answers << MessageAnswer::Yes;
+    next.files.offerUnsavedRun(DE_DE);
+    QVERIFY(sameAnswers(next.keeping.answers(), recordedAnswers()));
+    // The kept run is the program's again: no copy of the recordings is left behind.
+    QVERIFY(!QFileInfo::exists(next.files.unsavedRunPath()));
+    QVERIFY(!QFileInfo::exists(AnswerRecordings::folderOf(next.files.unsavedRunPath())));
+    QVERIFY(next.files.save());
+    const QString runFile = next.data.filePath("de_de/" + next.runFiles().value(0));
+    QVERIFY(sameAnswers(answersBeside(runFile), recordedAnswers()));
 }
 
 QTEST_GUILESS_MAIN(RunFileCommandsTest)

@@ -182,6 +182,12 @@ void PanelPaintersTest::statusLineShowsModeAndState()
     m_state.modeName = QStringLiteral("Vortest");
     m_state.stateText = QStringLiteral("läuft");
     QCOMPARE(statusText(m_state), QStringLiteral("Vortest läuft"));
+    const StringTable german = StringTable::german();
+    const StringTable *strings = std::exchange(m_state.strings, &german);
+    m_state.recording = true; // an answer is being recorded
+    QCOMPARE(statusText(m_state), QStringLiteral("Vortest läuft · Aufnahme"));
+    m_state.recording = false;
+    m_state.strings = strings;
     experiment().prepareRun(Training);
     experiment().client().setDisplayMode(false);
     m_state.programState = ProgramState(2);

@@ -71,6 +71,7 @@ void SettingsTest::writesItsFixedLayout()
                                            "MainTestPrintMode 1\n"
                                            "DoIntro 1\n"
                                            "DoAudioIntro 1\n"
+                                           "RecordAnswers 1\n"
                                            "\n"
                                            "Liste der Probanden\n"
                                            "\n"
@@ -117,6 +118,10 @@ void SettingsTest::readsValuesAfterTheirKeys_data()
     QTest::addColumn<int>("expected");
     QTest::newRow("DoIntro 5 is on") << QByteArray("DoIntro 5") << "doIntro" << 1;
     QTest::newRow("DoAudioIntro 0 is off") << QByteArray("DoAudioIntro 0") << "doAudioIntro" << 0;
+    QTest::newRow("RecordAnswers 0 is off")
+        << QByteArray("RecordAnswers 0") << "recordAnswers" << 0;
+    QTest::newRow("without RecordAnswers answers are recorded")
+        << QByteArray("DoIntro 1") << "recordAnswers" << 1;
     QTest::newRow("separator not checked") << QByteArray("Threshold=-20") << "threshold" << -20;
     QTest::newRow("leading blanks") << QByteArray("TrainSaveMode   2") << "trainSaveMode" << 2;
     QTest::newRow("key without value ignored") << QByteArray("Threshold") << "threshold" << -40;
@@ -144,6 +149,7 @@ void SettingsTest::readsValuesAfterTheirKeys()
     const QMap<QString, int> values {
         { "doIntro", settings.doIntro },
         { "doAudioIntro", settings.doAudioIntro },
+        { "recordAnswers", settings.recordAnswers },
         { "threshold", settings.threshold },
         { "trainSaveMode", settings.trainSaveMode },
         { "preTestSaveMode", settings.preTestSaveMode },

@@ -29,6 +29,7 @@ std::map<int, bool> menuSettings(const CommandState &state)
     enabled[Command::Save] =
         s == ProgramState::ExpCompleted && state.maySave && state.runState != RunState::Saved;
     enabled[Command::SaveAs] = runAtHand && state.maySave;
+    enabled[Command::ReviewAnswers] = free && runAtHand;
     return enabled;
 }
 
@@ -100,6 +101,9 @@ KeyAction translateAccelerator(int key, bool shift, ProgramState state)
         break;
     case Qt::Key_F1:
         command(Command::Help);
+        break;
+    case Qt::Key_F2:
+        command(Command::ReviewAnswers);
         break;
     case Qt::Key_F3:
         command(Command::New);

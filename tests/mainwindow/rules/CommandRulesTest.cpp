@@ -49,6 +49,8 @@ void CommandRulesTest::settingsAndFilesNeedAnIdleProgram()
                           Command::OpenDatabase, Command::TrainingSettings })
             QVERIFY2(menu.at(item) == free,
                      qPrintable(QStringLiteral("%1 in %2").arg(item).arg(state)));
+        // The answers of a run at hand, finished or opened, whatever the save rules say.
+        QCOMPARE(menu.at(Command::ReviewAnswers), state == 6 || state == 7);
     }
 }
 
@@ -151,6 +153,7 @@ void CommandRulesTest::keysGiveTheirCommands_data()
     QTest::newRow("Esc in any state") << int(Qt::Key_Escape) << 0 << Command::AbortRun << true;
     QTest::newRow("F8") << int(Qt::Key_F8) << 2 << Command::AbortRun << true;
     QTest::newRow("F1") << int(Qt::Key_F1) << 0 << Command::Help << true;
+    QTest::newRow("F2") << int(Qt::Key_F2) << 0 << Command::ReviewAnswers << true;
     QTest::newRow("F3") << int(Qt::Key_F3) << 0 << Command::New << true;
     QTest::newRow("F4") << int(Qt::Key_F4) << 7 << Command::StartTraining << true;
     QTest::newRow("F5") << int(Qt::Key_F5) << 0 << Command::Instruction << true;
