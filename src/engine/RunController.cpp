@@ -2,6 +2,7 @@
 #include "engine/RunController.h"
 
 #include "engine/ORVA_Experiment.h"
+#include "engine/RunEndNotices.h"
 #include "engine/SequenceFiller.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
@@ -581,22 +582,10 @@ void RunController::endExperiment()
     const Status saved = m_experiment.saveUserLog();
     logMessage(1, "EEX 11 : calc statistics ready\n");
     m_output.stopTimer(WaitTimer);
-    // The entries stay in memory and go to the file with the next save of the history.
-    if (!saved.ok())
-        reportSaveFailure(m_boxes, m_strings, kUserLogNotSaved, saved);
-    else if (const qsizetype others = m_experiment.userLog().mergedFromOthers(); others > 0)
-        m_boxes.show(m_strings.text(Text::kNoticeTitle),
-                     m_strings.text(Text::kClientAlsoElsewhere).arg(others),
-                     MessageIcon::Information, MessageButtons::Ok);
-
-    if (m_tooEarlyCount != 0) {
-        const QString text = m_strings.text(Text::kTooEarly) + QLatin1Char(' ')
-            + QString::number(m_tooEarlyCount) + m_strings.text(Text::kTooEarlyCount);
-        m_boxes.show(m_strings.text(Text::kWarningTitle), text, MessageIcon::Warning,
-                     MessageButtons::Ok);
-        m_tooEarlyCount = 0;
-        m_tooEarly = false;
-    }
+    showRunEndNotices(m_boxes, m_strings, saved, m_experiment.userLog().mergedFromOthers(),
+                      m_tooEarlyCount);
+    m_tooEarlyCount = 0;
+    m_tooEarly = false;
     events().runEnded();
     logMessage(1, "END  : End Experiment\n");
 }
