@@ -190,6 +190,29 @@ QString AnswerRecordings::folderOf(const QString &runFilePath)
     return run.dir().filePath(run.completeBaseName());
 }
 
+std::vector<std::pair<AnswerMarks, int>>
+AnswerRecordings::marksWithRates(const QString &runFilePath)
+{
+    std::vector<std::pair<AnswerMarks, int>> found;
+    const QDir folder(folderOf(runFilePath));
+    QFile table(folder.filePath(kMarksName));
+    if (!table.open(QIODevice::ReadOnly))
+        return found;
+    const Result<std::vector<AnswerMarks>> marks = parseMarksTable(table.readAll());
+    if (!marks.ok())
+        return found;
+    for (const AnswerMarks &m : marks.value()) {
+        SF_INFO info = {};
+        const QByteArray path = folder.filePath(recordingName(m.presentation)).toLocal8Bit();
+        if (SNDFILE *file = sf_open(path.constData(), SFM_READ, &info)) {
+            sf_close(file);
+            if (info.samplerate > 0)
+                found.emplace_back(m, info.samplerate);
+        }
+    }
+    return found;
+}
+
 QString AnswerRecordings::recordingName(int presentation)
 {
     return QStringLiteral("answer%1.flac").arg(presentation, 2, 10, QLatin1Char('0'));

@@ -71,6 +71,9 @@ public:
     [[nodiscard]] static Status save(const QString &runFilePath, const AnswerSet &set);
     /// Reads the set back; an empty set when the run has no recordings.
     [[nodiscard]] static Result<AnswerSet> load(const QString &runFilePath);
+    /// The marks of a run's recordings with each recording's sample rate, read from the marks
+    /// table and the files' headers alone (for an export of many runs); empty without recordings.
+    static std::vector<std::pair<AnswerMarks, int>> marksWithRates(const QString &runFilePath);
     /// Deletes the run's recordings and their folder; success when there are none.
     [[nodiscard]] static Status remove(const QString &runFilePath);
 

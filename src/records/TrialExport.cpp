@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/TrialExport.h"
 
+#include "records/AnswerRecordings.h"
 #include "records/RunFile.h"
 #include "support/Languages.h"
 #include "support/Logger.h"
@@ -72,6 +73,24 @@ private:
     QSaveFile m_file;
     bool m_failed = false;
 };
+
+// What the recordings beside a run file say of its answers; nothing without recordings.
+QHash<int, TrialTable::RecordedAnswer> recordedAnswers(const QString &path, const QString &name)
+{
+    QHash<int, TrialTable::RecordedAnswer> recorded;
+    const QString folder =
+        QFileInfo(name).path() + QLatin1Char('/') + QFileInfo(name).completeBaseName();
+    for (const auto &[marks, rate] : AnswerRecordings::marksWithRates(path)) {
+        TrialTable::RecordedAnswer &answer = recorded[marks.presentation];
+        if (marks.acousticOnset)
+            answer.acousticOnsetMs =
+                double(*marks.acousticOnset - marks.syllableStart) * 1000.0 / rate;
+        answer.kind = marks.kind;
+        answer.recordingFile = QDir::cleanPath(
+            folder + QLatin1Char('/') + AnswerRecordings::recordingName(marks.presentation));
+    }
+    return recorded;
+}
 
 } // namespace
 
@@ -171,7 +190,8 @@ Result<TrialExport::Outcome> TrialExport::write(const QString &folder,
             outcome.unreadable.append(name);
         } else if (selects(selection, content)) {
             ++outcome.runs;
-            for (const QStringList &row : TrialTable::rowsOf(content, name)) {
+            for (const QStringList &row :
+                 TrialTable::rowsOf(content, name, recordedAnswers(path, name))) {
                 table.write(TrialTable::rowLine(row));
                 ++outcome.rows;
             }

@@ -10,10 +10,10 @@ namespace orva {
 
 namespace {
 
-/// What a run may know about one answer beyond the run file's value: whether the presentation
-/// was repeated because its sound failed, the acoustic onset of the voice with how it was found,
-/// and the answer's recording. Run files do not hold these yet, so every field is empty ("n/a" in
-/// the table); this is the one place that fills them once runs carry them.
+/// What a run may know about one answer beyond the run file's value: the acoustic onset of the
+/// voice with how it was found and the answer's recording, from the recordings kept beside the
+/// run file. Whether the presentation was repeated because its sound failed is not kept by run
+/// files ("n/a").
 struct AnswerExtras
 {
     QString repeatedForSoundFault; ///< "yes" or "no"
@@ -22,11 +22,19 @@ struct AnswerExtras
     QString recordingFile; ///< relative to the data directory
 };
 
-AnswerExtras answerExtras(const RunFileContent &run, qsizetype position)
+AnswerExtras answerExtras(const QHash<int, TrialTable::RecordedAnswer> &recorded,
+                          qsizetype position)
 {
-    Q_UNUSED(run);
-    Q_UNUSED(position);
-    return {};
+    AnswerExtras extras;
+    const auto found = recorded.constFind(int(position) + 1);
+    if (found == recorded.constEnd())
+        return extras;
+    if (found->acousticOnsetMs) {
+        extras.acousticOnsetMs = QString::number(*found->acousticOnsetMs, 'f', 2);
+        extras.acousticOnsetKind = found->kind;
+    }
+    extras.recordingFile = found->recordingFile;
+    return extras;
 }
 
 QString orNotApplicable(const QString &value)
@@ -90,7 +98,12 @@ const QList<TrialTable::Column> &TrialTable::columns()
           "",
           { { "mixed", "mixed into each syllable" },
             { "continuous", "one sound for the whole run" } } },
-        { "noise_level", "Noise level", "Level of the noise relative to its recording.", "dB", {} },
+        { "noise_level",
+          "Noise level",
+          "Level of the noise relative to its recording; with an adaptive noise track, the level "
+          "this presentation was played at.",
+          "dB",
+          {} },
         { "time_shift",
           "Picture-to-sound time shift",
           "Delay of the picture after the sound (positive) or of the sound after the picture "
@@ -201,7 +214,9 @@ QString TrialTable::verdictWord(const RunFileMeasurement &measurement, int answe
     return QStringLiteral("not_reached");
 }
 
-QList<QStringList> TrialTable::rowsOf(const RunFileContent &run, const QString &runFile)
+QList<QStringList> TrialTable::rowsOf(const RunFileContent &run,
+                                      const QString &runFile,
+                                      const QHash<int, RecordedAnswer> &recorded)
 {
     const ORVA_Proband &client = run.client;
     const bool training = run.mode == Training;
@@ -223,14 +238,17 @@ QList<QStringList> TrialTable::rowsOf(const RunFileContent &run, const QString &
     for (qsizetype k = 0; k < run.measurements.size(); ++k) {
         const RunFileMeasurement &measurement = run.measurements[k];
         const int stored = RunFile::encode(measurement.result, measurement.reactionTime, window);
-        const AnswerExtras extras = answerExtras(run, k);
+        const AnswerExtras extras = answerExtras(recorded, k);
         QStringList row = common;
         row << QString::number(k + 1) << orNotApplicable(measurement.name)
             << (noise ? noiseWord(client.noiseType()) : QStringLiteral("none"))
             << (noise ? (client.noiseContinuous() ? QStringLiteral("continuous")
                                                   : QStringLiteral("mixed"))
                       : na)
-            << (noise ? QString::number(client.noiseLevel()) : na)
+            << (noise ? QString::number(k < run.noiseTrack.levelsDb.size()
+                                            ? run.noiseTrack.levelsDb[k]
+                                            : client.noiseLevel())
+                      : na)
             << (training ? QString::number(client.timeShift()) : na) << QString::number(window)
             << QString::number(stored)
             << (stored == 0 ? na : QString::number(measurement.reactionTime))

@@ -4,10 +4,13 @@
 #include "records/RunFileContent.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace orva {
 
@@ -44,7 +47,16 @@ public:
 
     /// The rows of one run, one per presentation in the order of the run. `runFile` names the
     /// file in the table (a path relative to the data directory).
-    static QList<QStringList> rowsOf(const RunFileContent &run, const QString &runFile);
+    /// What a run's recordings say of one answer (by presentation, from 1).
+    struct RecordedAnswer
+    {
+        std::optional<double> acousticOnsetMs; ///< from the syllable's start
+        QString kind;
+        QString recordingFile; ///< relative to the data directory
+    };
+    static QList<QStringList> rowsOf(const RunFileContent &run,
+                                     const QString &runFile,
+                                     const QHash<int, RecordedAnswer> &recorded = {});
 
     /// The header line and the rows as tab-separated UTF-8 text with "\n" line ends. A tab or line
     /// break inside a value (a pasted name) becomes a blank, so that every row keeps its columns.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/TrialExport.h"
 
+#include "records/AnswerRecordings.h"
 #include "records/RunFile.h"
 #include "support/Languages.h"
 
@@ -138,6 +139,7 @@ private slots:
     void selectionPicksRuns_data();
     void selectionPicksRuns();
     void cancelledExportLeavesThePreviousTable();
+    void recordingsAndNoiseTrackReachTheirColumns();
 };
 
 void TrialExportTest::everyValueIsWhatTheProgramReads()
@@ -226,7 +228,10 @@ void TrialExportTest::everyValueIsWhatTheProgramReads()
                      training ? QString::number(content.client.timeShift())
                               : QStringLiteral("n/a"));
             QCOMPARE(row.value(QStringLiteral("noise_level")),
-                     noise ? QString::number(content.client.noiseLevel()) : QStringLiteral("n/a"));
+                     !noise ? QStringLiteral("n/a")
+                         : k < content.noiseTrack.levelsDb.size()
+                         ? QString::number(content.noiseTrack.levelsDb[k])
+                         : QString::number(content.client.noiseLevel()));
             QCOMPARE(row.value(QStringLiteral("noise_kind")),
                      !noise                                ? QStringLiteral("none")
                          : content.client.noiseType() == 1 ? QStringLiteral("voices")
@@ -359,6 +364,58 @@ void TrialExportTest::cancelledExportLeavesThePreviousTable()
     QCOMPARE(totalSeen, 4);
     QCOMPARE(bytesOf(out + QStringLiteral("/trials_beh.tsv")), before);
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2); // no stray temporary
+}
+
+void TrialExportTest::recordingsAndNoiseTrackReachTheirColumns()
+{
+    // A training run over noise with an adaptive track, and recordings beside it of its first
+    // two answers: one with an acoustic onset at 48 kHz, one where the finder did not decide.
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(data + QStringLiteral("/de_de")));
+    RunFileContent content = run(Training, QStringLiteral("Meier"), QStringLiteral("Anna"), 0);
+    content.client.setNoiseOn(true);
+    content.noiseTrack.levelsDb = { -20, -18, -18, -16, -18, -17 };
+    content.noiseTrack.thresholdDb = -17.5;
+    const QString path = data + QStringLiteral("/de_de/Meier-Anna.orv");
+    QVERIFY(RunFile::write(path, content).ok());
+    AnswerSet set;
+    for (int presentation : { 1, 2 }) {
+        StoredAnswer answer;
+        answer.sampleRate = 48000;
+        answer.samples.assign(48000, 0);
+        answer.marks.presentation = presentation;
+        answer.marks.syllableStart = 14400;
+        answer.marks.voiceKey = 30000;
+        if (presentation == 1) {
+            answer.marks.acousticOnset = 28800 + 24; // 300.5 ms after the syllable's start
+            answer.marks.kind = QStringLiteral("burst");
+        }
+        set.answers.push_back(std::move(answer));
+    }
+    QVERIFY(AnswerRecordings::save(path, set).ok());
+
+    TrialExport::Selection selection;
+    selection.dataDirectory = data;
+    const QString out = dir.filePath(QStringLiteral("export"));
+    const Result<TrialExport::Outcome> outcome =
+        TrialExport::write(out, selection, { QStringLiteral("3.1.31"), -40 });
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error()));
+    const QList<QHash<QString, QString>> rows =
+        parseTable(outcome.value().tablePath)
+            .rowsByFile.value(QStringLiteral("de_de/Meier-Anna.orv"));
+    QCOMPARE(rows.size(), 6);
+    for (qsizetype k = 0; k < rows.size(); ++k)
+        QCOMPARE(rows[k].value(QStringLiteral("noise_level")),
+                 QString::number(content.noiseTrack.levelsDb[k]));
+    QCOMPARE(rows[0].value(QStringLiteral("acoustic_onset")), QStringLiteral("300.50"));
+    QCOMPARE(rows[0].value(QStringLiteral("acoustic_onset_kind")), QStringLiteral("burst"));
+    QCOMPARE(rows[0].value(QStringLiteral("recording_file")),
+             QStringLiteral("de_de/Meier-Anna/answer01.flac"));
+    QCOMPARE(rows[1].value(QStringLiteral("acoustic_onset")), QStringLiteral("n/a"));
+    QCOMPARE(rows[1].value(QStringLiteral("recording_file")),
+             QStringLiteral("de_de/Meier-Anna/answer02.flac"));
+    QCOMPARE(rows[2].value(QStringLiteral("recording_file")), QStringLiteral("n/a"));
 }
 
 QTEST_GUILESS_MAIN(TrialExportTest)
