@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orva {
@@ -52,6 +53,22 @@ FileLock::~FileLock()
     unlock();
 }
 
+namespace {
+
+/// The lock files' folder, with the permissions of the data folder it lies in (a shared folder is
+/// group-writable and set-group-ID), so that every operator of the group can add a lock file.
+void makeLockFolder(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return;
+    QDir().mkpath(path);
+    struct stat parent = {};
+    if (::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &parent) == 0)
+        (void)::chmod(QFile::encodeName(path).constData(), parent.st_mode & 07777);
+}
+
+} // namespace
+
 QString FileLock::lockPathFor(const QString &guarded)
 {
     const QFileInfo info(guarded);
@@ -79,8 +96,14 @@ FileLock::Outcome FileLock::tryLock()
     m_tookOver = false;
     m_error.clear();
     if (m_fd < 0) {
-        QDir().mkpath(QFileInfo(m_path).path());
+        makeLockFolder(QFileInfo(m_path).path());
         m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+        // Every operator of a shared folder must open the file for writing to lock it: it gets
+        // the write permissions of the folder that holds it, whatever this program's umask.
+        struct stat folder = {};
+        if (m_fd >= 0
+            && ::stat(QFile::encodeName(QFileInfo(m_path).path()).constData(), &folder) == 0)
+            (void)::fchmod(m_fd, (folder.st_mode & 0666) | S_IRUSR | S_IWUSR); // its owner only may
         if (m_fd < 0) {
             m_error = QStringLiteral("cannot make the lock file %1: %2")
                           .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <signal.h>
+#include <sys/stat.h>
 
 using namespace orva;
 
@@ -46,6 +47,8 @@ private slots:
     void fuseMountsOfALocalFolderNameIt();
     void locksOfALocalFolderWorkFromTwoProcesses();
     void probeThatFindsTheLockFreeIsReported();
+    void lockFilesAreTheGroupsInASharedFolder_data();
+    void lockFilesAreTheGroupsInASharedFolder();
 };
 
 void SharedFolderProcessesTest::parallelWritersLoseNothing_data()
@@ -267,6 +270,38 @@ void SharedFolderProcessesTest::probeThatFindsTheLockFreeIsReported()
     QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
     QVERIFY(!FolderLockCheck::check(dir.path(), script).isEmpty());
     QCOMPARE(FolderLockCheck::check(dir.path(), QStringLiteral("/bin/true")), QString());
+}
+
+void SharedFolderProcessesTest::lockFilesAreTheGroupsInASharedFolder_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("lockFolderMode");
+    QTest::addColumn<int>("lockFileMode");
+    // The shared folder of the package (group-writable, set-group-ID) and a private one; the
+    // program's umask 022 would otherwise keep the group's operators from locking.
+    QTest::newRow("shared") << 02770 << 02770 << 0660;
+    QTest::newRow("private") << 0700 << 0700 << 0600;
+}
+
+void SharedFolderProcessesTest::lockFilesAreTheGroupsInASharedFolder()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, lockFolderMode);
+    QFETCH(int, lockFileMode);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
+    const mode_t before = ::umask(022);
+    const QString guarded = dir.filePath(QStringLiteral("Meier.orl"));
+    FileLock lock(FileLock::lockPathFor(guarded));
+    const FileLock::Outcome outcome = lock.lock(std::chrono::milliseconds(100));
+    ::umask(before);
+    QCOMPARE(outcome, FileLock::Outcome::Locked);
+    struct stat info = {};
+    QCOMPARE(::stat(QFile::encodeName(QFileInfo(FileLock::lockPathFor(guarded)).path()), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), lockFolderMode);
+    QCOMPARE(::stat(QFile::encodeName(FileLock::lockPathFor(guarded)), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), lockFileMode);
 }
 
 QTEST_GUILESS_MAIN(SharedFolderProcessesTest)
