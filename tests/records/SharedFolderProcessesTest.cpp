@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orva;
 
@@ -55,25 +57,54 @@ void SharedFolderProcessesTest::parallelWritersLoseNothing_data()
 {
     QTest::addColumn<int>("writers");
     QTest::addColumn<int>("runs");
-    QTest::newRow("two workstations") << 2 << 40;
-    QTest::newRow("three workstations") << 3 << 30;
+    QTest::addColumn<bool>("operators");
+    QTest::newRow("two workstations") << 2 << 40 << false;
+    QTest::newRow("three workstations") << 3 << 30 << false;
+    // Three operators of one group, each with the umask 022 of a desktop session, in a folder
+    // like the package's (group-writable, set-group-ID): each can lock what another made.
+    QTest::newRow("three operators of one group") << 3 << 20 << true;
 }
 
 void SharedFolderProcessesTest::parallelWritersLoseNothing()
 {
     QFETCH(int, writers);
     QFETCH(int, runs);
+    QFETCH(bool, operators);
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("data"));
     QVERIFY(QDir().mkpath(data + QStringLiteral("/de_de")));
+    constexpr int kGroup = 61000; // a group and users of no account: ids are all a lock needs
+    if (operators) {
+        if (::getuid() != 0)
+            QSKIP("writers as other users need root");
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("setpriv (util-linux) is not installed");
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        for (const QString &folder : { data, data + QStringLiteral("/de_de") }) {
+            const QByteArray name = QFile::encodeName(folder);
+            QCOMPARE(::chown(name.constData(), 0, kGroup), 0);
+            QCOMPARE(::chmod(name.constData(), 02770), 0);
+        }
+    }
 
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int writer = 1; writer <= writers; ++writer) {
         auto &process = processes.emplace_back(std::make_unique<QProcess>());
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(kWriter,
-                       { QStringLiteral("write"), data, QString::number(writer),
-                         QString::number(runs), QStringLiteral("Gemeinsam") });
+        const QStringList arguments = { QStringLiteral("write"), data, QString::number(writer),
+                                        QString::number(runs), QStringLiteral("Gemeinsam") };
+        if (!operators) {
+            process->start(kWriter, arguments);
+            continue;
+        }
+        process->start(QStringLiteral("sh"),
+                       QStringList { QStringLiteral("-c"),
+                                     QStringLiteral("umask 022; exec setpriv --reuid=%1 --regid=%2 "
+                                                    "--clear-groups \"$@\"")
+                                         .arg(kGroup + writer)
+                                         .arg(kGroup),
+                                     QStringLiteral("writer"), kWriter }
+                           + arguments);
     }
     QHash<QString, QByteArray> runsWritten; // path -> sha1 as its writer saw it
     QHash<QString, QSet<qint64>> entriesWritten; // history -> entry starts
