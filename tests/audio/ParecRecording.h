@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -103,6 +104,57 @@ findDisruptions(const std::vector<std::pair<qint64, qint64>> &arrivals,
 /// raw 16-bit samples at the device's own rate, written to a file until stop(). A thread of its
 /// own reads parec's output as it comes and notes when each piece arrived on the program clock,
 /// so that the device's rate against that clock is known from the recording itself.
+/// The host holding this test's own process up, seen by a thread of the test's that only sleeps
+/// for 2 ms and reads the clock: a wake-up more than 20 ms late is a disruption that the server's
+/// recordings cannot see, since the program's threads were held with the test's. A disruption
+/// excuses a flag only, never a wrong value.
+class HostHoldWatch
+{
+public:
+    static constexpr qint64 kLateUs = 20'000;
+
+    HostHoldWatch()
+        : m_thread([this] { watch(); })
+    { }
+    HostHoldWatch(const HostHoldWatch &) = delete;
+    HostHoldWatch &operator=(const HostHoldWatch &) = delete;
+    ~HostHoldWatch() { stop(); }
+
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::vector<Disruption> disruptions() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_found;
+    }
+
+private:
+    void watch()
+    {
+        constexpr qint64 kSleepUs = 2'000;
+        const SteadyClock clock;
+        qint64 before = clock.nowUs();
+        while (!m_stop) {
+            std::this_thread::sleep_for(std::chrono::microseconds(kSleepUs));
+            const qint64 now = clock.nowUs();
+            if (now - before > kSleepUs + kLateUs) {
+                std::lock_guard lock(m_lock);
+                m_found.push_back({ before, now, now - before - kSleepUs });
+            }
+            before = now;
+        }
+    }
+
+    std::atomic<bool> m_stop { false };
+    mutable std::mutex m_lock;
+    std::vector<Disruption> m_found;
+    std::thread m_thread; // last: it starts once the rest is made
+};
+
 class ParecRecording
 {
 public:

@@ -315,6 +315,7 @@ ReferenceResult runReferenceTrialsOn(Server &server,
                                      const std::function<void(Server &)> &fault)
 {
     ReferenceResult result;
+    HostHoldWatch hostHolds; // this process held up, which the recordings cannot see
     const bool oneClock = layout.oneClock;
     const int voiceRate = layout.voiceRate;
     const int earsRate = layout.earsRate;
@@ -474,6 +475,9 @@ ReferenceResult runReferenceTrialsOn(Server &server,
         result.pieceIntervalsUs = { std::max(result.pieceIntervalsUs.first, median),
                                     std::max(result.pieceIntervalsUs.second, longest) };
     }
+    hostHolds.stop();
+    const std::vector<Disruption> held = hostHolds.disruptions();
+    result.disruptions.insert(result.disruptions.end(), held.begin(), held.end());
     std::sort(result.disruptions.begin(), result.disruptions.end(),
               [](const Disruption &a, const Disruption &b) { return a.fromUs < b.fromUs; });
 

@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SoundVerdict.h"
 
+#include "ParecRecording.h"
+
 #include <QTest>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orva;
 using test::Disruption;
@@ -44,6 +50,7 @@ private slots:
     void disruptionsInARecording();
     void flagsAreJudgedByTheirCause_data();
     void flagsAreJudgedByTheirCause();
+    void hostHoldingThisProcessIsSeen();
 };
 
 void SoundVerdictTest::disruptionsInARecording_data()
@@ -125,6 +132,32 @@ void SoundVerdictTest::flagsAreJudgedByTheirCause()
                                  : "no cause";
     QCOMPARE(got, verdict);
     QCOMPARE(int(j.flagsWithoutCause.size()), verdict == "no cause" ? 1 : 0);
+}
+
+void SoundVerdictTest::hostHoldingThisProcessIsSeen()
+{
+    // The whole process stopped for 150 ms by a child of its own, exact by construction.
+    test::HostHoldWatch watch;
+    QTest::qWait(50);
+    const qint64 beforeUs = SteadyClock().nowUs();
+    const pid_t self = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::kill(self, SIGSTOP);
+        ::usleep(150'000);
+        ::kill(self, SIGCONT);
+        ::_exit(0);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QTest::qWait(50);
+    watch.stop();
+    // The stop is among what it saw (a busy host may add holds of its own).
+    const std::vector<test::Disruption> seen = watch.disruptions();
+    QVERIFY(std::any_of(seen.begin(), seen.end(), [beforeUs](const test::Disruption &d) {
+        return d.toUs > beforeUs && d.worstLateUs >= 130'000;
+    }));
 }
 
 QTEST_GUILESS_MAIN(SoundVerdictTest)
