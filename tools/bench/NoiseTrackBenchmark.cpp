@@ -6,6 +6,7 @@
 // Prints bias and spread of the estimates; asserts nothing.
 //
 //   orva_noise_track_benchmark [runs per row, default 5000] [seed, default 1]
+#include "SimulatedListener.h"
 #include "engine/AdaptiveNoiseTrack.h"
 
 #include <QCoreApplication>
@@ -41,14 +42,14 @@ struct Figures
 
 double pointOf707(double slopePerDb)
 {
-    return kMidpointDb + std::log(1.0 / std::sqrt(0.5) - 1.0) / slopePerDb;
+    return bench::SimulatedListener { kMidpointDb, slopePerDb }.pointOf707();
 }
 
 Figures simulate(const Row &row, int runs, std::mt19937_64 &random)
 {
     const double target = pointOf707(row.slopePerDb);
     const int start = static_cast<int>(std::lround(target)) + row.startOffsetDb;
-    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    const bench::SimulatedListener client { kMidpointDb, row.slopePerDb };
     std::vector<double> estimates;
     int without = 0;
     long reversals = 0;
@@ -56,9 +57,7 @@ Figures simulate(const Row &row, int runs, std::mt19937_64 &random)
     for (int run = 0; run < runs; ++run) {
         AdaptiveNoiseTrack track(start);
         for (int k = 0; k < row.syllables; ++k) {
-            const double p =
-                1.0 / (1.0 + std::exp(row.slopePerDb * (track.levelDb() - kMidpointDb)));
-            const bool isRight = uniform(random) < p;
+            const bool isRight = client.answersRight(track.levelDb(), random);
             right += isRight ? 1 : 0;
             track.record(isRight ? AdaptiveNoiseTrack::Answer::Right
                                  : AdaptiveNoiseTrack::Answer::Wrong);
@@ -70,18 +69,10 @@ Figures simulate(const Row &row, int runs, std::mt19937_64 &random)
             ++without;
     }
     Figures figures;
-    double sum = 0;
-    double squares = 0;
-    for (const double error : estimates) {
-        sum += error;
-        squares += error * error;
-    }
-    const double n = static_cast<double>(estimates.size());
-    if (n > 0) {
-        figures.bias = sum / n;
-        figures.rms = std::sqrt(squares / n);
-        figures.sd = n > 1 ? std::sqrt((squares - n * figures.bias * figures.bias) / (n - 1)) : 0;
-    }
+    const bench::Spread spread = bench::spreadOf(estimates);
+    figures.bias = spread.bias;
+    figures.sd = spread.sd;
+    figures.rms = spread.rms;
     figures.noThreshold = double(without) / runs;
     figures.reversals = double(reversals) / runs;
     figures.percentRight = 100.0 * double(right) / (double(runs) * row.syllables);

@@ -7,6 +7,7 @@
 // the run file stores them) against the 70.7 % point; asserts nothing.
 //
 //   orva_noise_track_controller_bench [runs per row, default 300] [seed, default 1]
+#include "SimulatedListener.h"
 #include "engine/ORVA_Experiment.h"
 #include "engine/RunController.h"
 #include "fakes/ManualClock.h"
@@ -40,13 +41,13 @@ struct Figures
 
 double pointOf707(double slopePerDb)
 {
-    return kMidpointDb + std::log(1.0 / std::sqrt(0.5) - 1.0) / slopePerDb;
+    return bench::SimulatedListener { kMidpointDb, slopePerDb }.pointOf707();
 }
 
 Figures simulate(double slopePerDb, int repetitions, int runs, std::mt19937_64 &random)
 {
     const double target = pointOf707(slopePerDb);
-    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    const bench::SimulatedListener listener { kMidpointDb, slopePerDb };
     ManualClock clock;
     ScriptedRunOutput output { clock };
     RecordingMessageBoxes boxes;
@@ -77,8 +78,7 @@ Figures simulate(double slopePerDb, int repetitions, int runs, std::mt19937_64 &
         figures.syllables = experiment.measurementCount();
         while (controller.programState() == ProgramState::WaitForAudio) {
             const double level = experiment.adaptiveNoise().levelDb().value_or(0);
-            const double p = 1.0 / (1.0 + std::exp(slopePerDb * (level - kMidpointDb)));
-            const bool isRight = uniform(random) < p;
+            const bool isRight = listener.answersRight(level, random);
             clock.setUs(controller.syllableStartUs() + 600'000);
             controller.onAudioInput(clock.nowUs());
             if (!isRight)
@@ -92,17 +92,9 @@ Figures simulate(double slopePerDb, int repetitions, int runs, std::mt19937_64 &
         else
             ++without;
     }
-    double sum = 0;
-    double squares = 0;
-    for (const double e : errors) {
-        sum += e;
-        squares += e * e;
-    }
-    const double n = double(errors.size());
-    if (n > 0)
-        figures.bias = sum / n;
-    if (n > 1)
-        figures.sd = std::sqrt((squares - n * figures.bias * figures.bias) / (n - 1));
+    const bench::Spread spread = bench::spreadOf(errors);
+    figures.bias = spread.bias;
+    figures.sd = spread.sd;
     figures.noThreshold = double(without) / runs;
     figures.percentRight = presented ? 100.0 * double(right) / double(presented) : 0;
     return figures;
