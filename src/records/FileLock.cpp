@@ -20,6 +20,18 @@ namespace orva {
 
 namespace {
 
+/// The lock files' folder, with the permissions of the data folder it lies in (a shared folder is
+/// group-writable and set-group-ID), so that every operator of the group can add a lock file.
+void makeLockFolder(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return;
+    QDir().mkpath(path);
+    struct stat parent = {};
+    if (::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &parent) == 0)
+        (void)::chmod(QFile::encodeName(path).constData(), parent.st_mode & 07777);
+}
+
 bool lockingUnsupported(int error)
 {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
@@ -52,22 +64,6 @@ FileLock::~FileLock()
 {
     unlock();
 }
-
-namespace {
-
-/// The lock files' folder, with the permissions of the data folder it lies in (a shared folder is
-/// group-writable and set-group-ID), so that every operator of the group can add a lock file.
-void makeLockFolder(const QString &path)
-{
-    if (QFileInfo::exists(path))
-        return;
-    QDir().mkpath(path);
-    struct stat parent = {};
-    if (::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &parent) == 0)
-        (void)::chmod(QFile::encodeName(path).constData(), parent.st_mode & 07777);
-}
-
-} // namespace
 
 QString FileLock::lockPathFor(const QString &guarded)
 {
