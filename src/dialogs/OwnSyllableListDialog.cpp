@@ -50,7 +50,7 @@ OwnSyllableListDialog::OwnSyllableListDialog(const StringTable &strings,
     , m_experiment(experiment)
     , m_runner(runner)
     , m_dialog(DialogTemplates::ownSyllableList(), strings, owner)
-    , m_draft(int(experiment.trainStock().size()))
+    , m_draft(int(experiment.material().trainStock().size()))
 {
     auto *explanation = m_dialog.controlAs<QLabel>(kExplanationId);
     explanation->setText(strings.text(Text::kOwnListExplanation));
@@ -103,7 +103,7 @@ bool OwnSyllableListDialog::eventFilter(QObject *watched, QEvent *event)
 void OwnSyllableListDialog::paintGrid(DrawingSurface &surface)
 {
     QStringList names;
-    for (const ORVA_Syllable &syllable : m_experiment.trainStock())
+    for (const ORVA_Syllable &syllable : m_experiment.material().trainStock())
         names << syllable.name;
     paintCells(surface, m_draft.gridCells(surface.rect().size()), names, m_draft.stockSize(),
                OwnListDraft::kGridColumns, m_draft.gridSelection());
@@ -113,7 +113,7 @@ void OwnSyllableListDialog::paintList(DrawingSurface &surface)
 {
     QStringList names;
     for (int index : m_draft.syllables())
-        names << m_experiment.trainStock()[size_t(index)].name;
+        names << m_experiment.material().trainStock()[size_t(index)].name;
     // One empty cell follows the last syllable, up to the six cells of the row.
     const int cells = std::min<int>(int(names.size()) + 1, OwnListDraft::kMaxSyllables);
     paintCells(surface, OwnListDraft::listCells(surface.rect().size()), names, cells,
@@ -149,9 +149,9 @@ void OwnSyllableListDialog::onOk()
         return;
     }
     QStringList names;
-    for (const ORVA_Syllable &syllable : m_experiment.trainStock())
+    for (const ORVA_Syllable &syllable : m_experiment.material().trainStock())
         names << syllable.name;
-    m_added = m_experiment.addOwnTrainList(m_draft.list(name, names, m_experiment.expLanguage()));
+    m_added = m_experiment.material().addOwnTrainList(m_draft.list(name, names, m_experiment.expLanguage()));
     m_dialog.accept();
 }
 

@@ -170,7 +170,7 @@ void TrainingSettingsDialog::fillListBox()
     m_filling = true;
     auto *box = m_dialog.controlAs<QComboBox>(kListBoxId);
     box->clear();
-    m_choice.fill(m_experiment.trainSyllableList());
+    m_choice.fill(m_experiment.material().trainSyllableList());
     box->addItems(m_choice.texts());
     // The working choice, which is the record's until the operator picks another: after "Eigene
     // Liste" the box must not show another list than the one the run lengths are offered for.
@@ -185,7 +185,7 @@ void TrainingSettingsDialog::fillMultiples()
     auto *box = m_dialog.controlAs<QComboBox>(kMultipleId);
     box->clear();
     box->addItems(TrainingListChoice::multiples(
-        m_experiment.trainSyllableList().sizeOf(m_values.chosenList)));
+        m_experiment.material().trainSyllableList().sizeOf(m_values.chosenList)));
     box->setCurrentIndex(
         m_values.repetitions >= 1 && m_values.repetitions <= 10 ? m_values.repetitions - 1 : -1);
     m_filling = filling;
@@ -211,7 +211,7 @@ void TrainingSettingsDialog::onOwnList()
 
 void TrainingSettingsDialog::onDelete()
 {
-    m_experiment.deactivateOwnList(chosenListOfBox());
+    m_experiment.material().deactivateOwnList(chosenListOfBox());
     fillListBox();
     m_values.chosenList = chosenListOfBox();
     fillMultiples();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ORVA_Experiment.h"
 
-#include "audio/SoftwareMixer.h"
 #include "records/ClientFiles.h"
 #include "records/SyllableListFile.h"
 #include "support/Logger.h"
@@ -11,9 +10,37 @@
 namespace orva {
 
 ORVA_Experiment::ORVA_Experiment()
+    : m_ownMaterial(std::make_unique<SyllableMaterial>())
+    , m_material(m_ownMaterial.get())
 {
     // The client has no name yet, so resetting saves no user log.
     (void)reset(true);
+    updateMaterialFiles();
+}
+
+ORVA_Experiment::ORVA_Experiment(SyllableMaterial &material)
+    : m_material(&material)
+{
+    (void)reset(true);
+    updateMaterialFiles();
+}
+
+void ORVA_Experiment::setBaseDirectory(const QString &directory)
+{
+    m_baseDirectory = directory;
+    updateMaterialFiles();
+}
+
+void ORVA_Experiment::setFileLocations(FileLocations locations)
+{
+    m_fileLocations = std::move(locations);
+    updateMaterialFiles();
+}
+
+void ORVA_Experiment::updateMaterialFiles()
+{
+    // Without an installation folder the own-lists file would be at the root of the disk.
+    m_material->setFiles({ mediaFolder(), m_baseDirectory.isEmpty() ? QString() : ownListsFile() });
 }
 
 int ORVA_Experiment::answerWindow() const
@@ -37,16 +64,6 @@ Measurement *ORVA_Experiment::currentMeasurement()
 const Measurement *ORVA_Experiment::currentMeasurement() const
 {
     return const_cast<ORVA_Experiment *>(this)->currentMeasurement();
-}
-
-std::vector<ORVA_Syllable> &ORVA_Experiment::currentStock()
-{
-    return isTraining() ? m_trainStock : m_testStock;
-}
-
-const std::vector<ORVA_Syllable> &ORVA_Experiment::currentStock() const
-{
-    return isTraining() ? m_trainStock : m_testStock;
 }
 
 int ORVA_Experiment::stockSize() const
@@ -83,54 +100,23 @@ const ORVA_Syllable *ORVA_Experiment::syllableOfMeasurement(int i) const
 const SyllableList *ORVA_Experiment::runList(RunMode mode) const
 {
     if (mode == Training)
-        return m_trainSyllableList.byId(m_client.chosenList(m_expLanguage));
-    return m_testSyllableList.size() > 0 ? &m_testSyllableList.at(0) : nullptr;
+        return m_material->trainSyllableList().byId(m_client.chosenList(expLanguage()));
+    const SyllableListSet &tests = m_material->testSyllableList();
+    return tests.size() > 0 ? &tests.at(0) : nullptr;
 }
 
 bool ORVA_Experiment::canStartRun(RunMode mode) const
 {
-    const std::vector<ORVA_Syllable> &stock = mode == Training ? m_trainStock : m_testStock;
+    const std::vector<ORVA_Syllable> &stock = m_material->stock(mode);
     const SyllableList *list = runList(mode);
     if (stock.empty() || !list || list->entries.isEmpty())
         return false;
     return mode != Training || m_client.repetitions() > 0;
 }
 
-namespace {
-
-// Adds the syllable's name once when the player cannot play its recording. A stock built from
-// the name tables alone has no recordings to check.
-void noteIfUnplayable(const ORVA_Syllable &syllable, QStringList &names)
-{
-    if (syllable.recording.sampleCount() != 0
-        && !SoftwareMixer::canPlay(syllable.recording.format()) && !names.contains(syllable.name))
-        names << syllable.name;
-}
-
-} // namespace
-
 QStringList ORVA_Experiment::unplayableSyllables(RunMode mode) const
 {
-    const std::vector<ORVA_Syllable> &stock = mode == Training ? m_trainStock : m_testStock;
-    QStringList names;
-    if (const SyllableList *list = runList(mode)) {
-        for (const SyllableList::Entry &entry : list->entries) {
-            if (entry.stockIndex < 0 || entry.stockIndex >= qsizetype(stock.size()))
-                continue;
-            noteIfUnplayable(stock[size_t(entry.stockIndex)], names);
-        }
-    }
-    return names;
-}
-
-QStringList ORVA_Experiment::unplayableRecordings() const
-{
-    QStringList names;
-    for (const std::vector<ORVA_Syllable> *stock : { &m_testStock, &m_trainStock }) {
-        for (const ORVA_Syllable &syllable : *stock)
-            noteIfUnplayable(syllable, names);
-    }
-    return names;
+    return m_material->unplayableSyllables(mode, runList(mode));
 }
 
 void ORVA_Experiment::prepareRun(RunMode mode)
@@ -147,7 +133,7 @@ void ORVA_Experiment::prepareRun(RunMode mode)
         break;
     case Training:
         // Repetitions come from a file and are not range-checked there.
-        length = qint64(m_trainSyllableList.sizeOf(m_client.chosenList(m_expLanguage)))
+        length = qint64(m_material->trainSyllableList().sizeOf(m_client.chosenList(expLanguage())))
             * qBound(0, m_client.repetitions(), 1000);
         break;
     default:
@@ -306,21 +292,16 @@ void ORVA_Experiment::setLanguage(int language, bool loadAudio, bool resetClient
     const Status saved = reset(resetClient);
     if (!saved.ok())
         logMessage(1, QStringLiteral("ERROR: %1\n").arg(saved.error()));
-    m_trainStock.clear();
-    m_testStock.clear();
-    m_expLanguage = language;
-    m_languageCode = orva::languageCode(language);
-    buildStocksFromNameTables();
+    m_material->setLanguage(language);
     if (!loadAudio)
         return;
-    if (readAudioData()) {
-        createSyllableLists();
-        if (!m_trainSyllableList.byId(m_client.chosenList(m_expLanguage)))
-            m_client.setChosenList(m_expLanguage, 0);
+    if (m_material->readAudioData()) {
+        m_material->createSyllableLists();
+        if (!m_material->trainSyllableList().byId(m_client.chosenList(language)))
+            m_client.setChosenList(language, 0);
     } else {
         // The lists of the previous language must not be drawn from the new stocks.
-        m_trainSyllableList.clear();
-        m_testSyllableList.clear();
+        m_material->clearLists();
     }
 }
 

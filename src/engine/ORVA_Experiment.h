@@ -3,22 +3,19 @@
 
 #include "audio/ORVA_Wave.h"
 #include "engine/AdaptiveNoiseRun.h"
-#include "engine/MaterialTables.h"
 #include "engine/Measurement.h"
 #include "engine/ORVA_Statistic.h"
 #include "engine/ORVA_Syllable.h"
-#include "engine/SyllableList.h"
+#include "engine/SyllableMaterial.h"
 #include "records/DataPathGuard.h"
 #include "records/ORVA_Proband.h"
-#include "records/SyllableListFile.h"
 #include "records/UserLog.h"
-#include "support/Languages.h"
 #include "support/RunMode.h"
 
 #include <QList>
 #include <QString>
 
-#include <array>
+#include <memory>
 #include <vector>
 
 namespace orva {
@@ -35,7 +32,10 @@ public:
     /// The comment holds at most this many characters.
     static constexpr int kMaxCommentChars = 9999;
 
+    /// A model with material of its own (a scratch model, a test).
     ORVA_Experiment();
+    /// A model that draws from `material`, which must outlive it.
+    explicit ORVA_Experiment(SyllableMaterial &material);
     virtual ~ORVA_Experiment() = default;
     ORVA_Experiment(const ORVA_Experiment &) = delete;
     ORVA_Experiment &operator=(const ORVA_Experiment &) = delete;
@@ -68,20 +68,16 @@ public:
     const Measurement *currentMeasurement() const;
 
     // Material
+    /// The material of the current language: owned by the program's data and lent to the model,
+    /// or the model's own when it was made without one.
+    SyllableMaterial &material() { return *m_material; }
+    const SyllableMaterial &material() const { return *m_material; }
     int stockSize() const;
     /// Syllable `stockIndex` of the current stock, or nullptr.
     ORVA_Syllable *syllable(int stockIndex);
     const ORVA_Syllable *syllable(int stockIndex) const;
     ORVA_Syllable *currentSyllable();
     const ORVA_Syllable *syllableOfMeasurement(int i) const;
-    std::vector<ORVA_Syllable> &trainStock() { return m_trainStock; }
-    const std::vector<ORVA_Syllable> &trainStock() const { return m_trainStock; }
-    std::vector<ORVA_Syllable> &testStock() { return m_testStock; }
-    const std::vector<ORVA_Syllable> &testStock() const { return m_testStock; }
-    SyllableListSet &trainSyllableList() { return m_trainSyllableList; }
-    const SyllableListSet &trainSyllableList() const { return m_trainSyllableList; }
-    SyllableListSet &testSyllableList() { return m_testSyllableList; }
-    const SyllableListSet &testSyllableList() const { return m_testSyllableList; }
     /// The list a run of `mode` draws from: the client's chosen training list, or the test list.
     const SyllableList *runList(RunMode mode) const;
     /// Whether a run of `mode` has what it needs: a non-empty stock and, for training, the
@@ -89,9 +85,6 @@ public:
     bool canStartRun(RunMode mode) const;
     /// The names of the syllables of a run of `mode` whose recording the player cannot play.
     QStringList unplayableSyllables(RunMode mode) const;
-    /// The names of every recording of the material that the player cannot play.
-    QStringList unplayableRecordings() const;
-    std::array<ORVA_Wave, 2> &noise() { return m_noise; }
 
     // Steps of the run controller
     /// reset(false), sets the mode and sizes the sequence: 12, 60, or the chosen training list's
@@ -116,27 +109,9 @@ public:
         return m_adaptiveNoise.levelDb().value_or(
             ORVA_Proband::usableNoiseLevel(m_client.noiseLevel()));
     }
-    /// Logs each of the client's training values that a run uses limited (the record keeps it).
-    void logLimitedClientValues() const;
-
-    // Noise of a training run
-    /// Rebuilds the play copies of the run's syllables, with the noise mixed in at the played
-    /// level when noise is on and not continuous.
-    void prepareNoise();
-    /// Starts the endless noise, silent, in a training run with continuous noise.
-    void startContinuousNoise();
-    /// Sets the endless noise to `factor` (0..1) of the way from -100 dB to the noise level.
-    void setNoiseFade(double factor);
-    void stopNoise();
     /// The noise level of a training run that follows the answers (AdaptiveNoiseRun).
     AdaptiveNoiseRun &adaptiveNoise() { return m_adaptiveNoise; }
     const AdaptiveNoiseRun &adaptiveNoise() const { return m_adaptiveNoise; }
-    /// The current syllable is about to be presented: its play copy, or the continuous noise,
-    /// takes the level the answers so far call for. Nothing without an adaptive noise level.
-    void applyAdaptiveNoise();
-    /// The current syllable ended, judged `result` or not judged (nothing): the level steps, and
-    /// the history's entry takes the threshold so far.
-    void adaptiveNoiseSyllableEnded(std::optional<int> result);
 
     // Statistics
     /// Computes the statistics from the measurements, once per run.
@@ -167,8 +142,8 @@ public:
     /// Writes the run file, replacing `path` only once it was written; a failure leaves a previous
     /// file as it was and says why. Removes the white space from the end of the comment.
     Status write(const QString &path);
-    int expLanguage() const { return m_expLanguage; }
-    const QString &languageCode() const { return m_languageCode; }
+    int expLanguage() const { return m_material->language(); }
+    const QString &languageCode() const { return m_material->languageCode(); }
 
     ORVA_Proband &client() { return m_client; }
     const ORVA_Proband &client() const { return m_client; }
@@ -176,7 +151,7 @@ public:
     /// Keeps at most kMaxCommentChars characters.
     void setComment(const QString &comment);
     const QString &baseDirectory() const { return m_baseDirectory; }
-    void setBaseDirectory(const QString &directory) { m_baseDirectory = directory; }
+    void setBaseDirectory(const QString &directory);
     /// Where the model's files are when they are not below the base directory (an installation
     /// the user may not write): recordings, user logs and own lists. Empty parts: below the base.
     struct FileLocations
@@ -185,7 +160,7 @@ public:
         QString dataFolder;
         QString ownListsFile;
     };
-    void setFileLocations(FileLocations locations) { m_fileLocations = std::move(locations); }
+    void setFileLocations(FileLocations locations);
     QString mediaFolder() const;
     QString dataFolder() const;
     QString ownListsFile() const;
@@ -196,60 +171,20 @@ public:
     int selection() const { return m_selection; }
     void setSelection(int selection) { m_selection = selection; }
 
-    // Material of the current language
-    /// Reads both stocks and the noise recordings of the current language.
-    bool readAudioData();
-    /// Reads every "*.wav" below `folder` (sorted by path) into the training or the test stock.
-    bool readTrainSyllables(const QString &folder);
-    bool readTestSyllables(const QString &folder);
-    /// Fills both stocks with the names of the language's tables, without sound.
-    void buildStocksFromNameTables();
-    /// Rebuilds both list sets: the built-in groups, then the operator's own lists.
-    void createSyllableLists();
-    /// Adds each group whose syllables are all in the training (test) stock, as a built-in list.
-    void createTrainSyllableListFrom(const QList<SyllableGroup> &groups, int language);
-    void createTestSyllableListFrom(const QList<SyllableGroup> &groups, int language);
-    /// The operator's own lists of the current language, read from ownListsFile() and
-    /// added to the training lists; false when the file cannot be read.
-    bool readUserDefinedTrainSyllableLists();
-    /// Writes the own lists of the current language to ownListsFile(), keeping the lists of the
-    /// other languages that the file holds; a failure leaves the file as it was.
-    Status writeUserDefinedTrainSyllableTrain() const;
-    /// Resolves an own list against the training stock and adds it; false when a syllable of it
-    /// is not in the stock.
-    bool addOwnTrainList(SyllableList list);
-    /// Clears the active flag of the own list with `id`; false when there is no such own list.
-    bool deactivateOwnList(int id);
-    /// Stock index of the first syllable named `name` (ASCII letters in any case), or -1.
-    int findInTrainStock(const QString &name) const;
-    int findInTestStock(const QString &name) const;
-    int findInCurrentStock(const QString &name) const;
-
 private:
     int readRunFile(const QString &path, bool withUserLog);
-    std::vector<ORVA_Syllable> &currentStock();
-    const std::vector<ORVA_Syllable> &currentStock() const;
-    bool readSyllables(const QString &folder, std::vector<ORVA_Syllable> &stock, const char *what);
-    /// Resolves every entry of `list` in `stock` and adds it to `set` when all are found.
-    bool
-    resolveAndAdd(SyllableList list, const std::vector<ORVA_Syllable> &stock, SyllableListSet &set);
-    ORVA_Wave *currentNoise();
+    std::vector<ORVA_Syllable> &currentStock() { return m_material->stock(m_mode); }
+    const std::vector<ORVA_Syllable> &currentStock() const { return m_material->stock(m_mode); }
+    /// Tells the material where its files are, from the base directory and the file locations.
+    void updateMaterialFiles();
 
-    SyllableListSet m_trainSyllableList;
-    /// Own lists of the current language whose syllables have no recording now: not offered,
-    /// but written back as they were, so that they are there again once the recordings are.
-    QList<SyllableListFile::OwnList> m_unresolvedOwnLists;
-    SyllableListSet m_testSyllableList;
+    std::unique_ptr<SyllableMaterial> m_ownMaterial;
+    SyllableMaterial *m_material = nullptr;
     ORVA_Proband m_client;
     QString m_comment;
     QString m_baseDirectory;
     FileLocations m_fileLocations;
     DataPathGuard m_dataPathGuard;
-    QString m_languageCode;
-    int m_expLanguage = NoLanguage;
-    std::vector<ORVA_Syllable> m_trainStock;
-    std::vector<ORVA_Syllable> m_testStock;
-    std::array<ORVA_Wave, 2> m_noise;
     QList<Measurement> m_measurements;
     int m_currentIndex = 0;
     RunMode m_mode = MainTest;

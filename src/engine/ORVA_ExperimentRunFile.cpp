@@ -46,7 +46,7 @@ int ORVA_Experiment::readRunFile(const QString &path, bool withUserLog)
         return -1;
     RunFileContent content;
     content.mode = m_mode;
-    const int code = RunFile::read(path, m_expLanguage, content);
+    const int code = RunFile::read(path, expLanguage(), content);
     if (code != 0)
         return code;
 
@@ -57,8 +57,9 @@ int ORVA_Experiment::readRunFile(const QString &path, bool withUserLog)
     for (const RunFileMeasurement &stored : std::as_const(content.measurements)) {
         Measurement measurement;
         if (!stored.name.isEmpty()) {
-            measurement.stockIndex = content.mode == Training ? findInTrainStock(stored.name)
-                                                              : findInTestStock(stored.name);
+            measurement.stockIndex = content.mode == Training
+                ? m_material->findInTrainStock(stored.name)
+                : m_material->findInTestStock(stored.name);
             if (measurement.stockIndex < 0) {
                 logMessage(2, "   EX::RD: syllable %s is not in the stock\n",
                            stored.name.toUtf8().constData());
@@ -102,7 +103,7 @@ Status ORVA_Experiment::write(const QString &path)
         m_comment.chop(1);
     RunFileContent content;
     content.mode = m_mode;
-    content.language = m_expLanguage;
+    content.language = expLanguage();
     content.client = m_client;
     content.comment = m_comment;
     content.noiseTrack = m_adaptiveNoise.record();

@@ -67,7 +67,7 @@ Status ProgramData::setMaterialLanguage(int language, bool writeOwnLists)
     m_settings.expLanguage = language;
     // Own lists live in memory until written; the lists of the outgoing language go first.
     const Status written =
-        writeOwnLists ? m_experiment.writeUserDefinedTrainSyllableTrain() : Status::success();
+        writeOwnLists ? m_experiment.material().writeUserDefinedTrainSyllableTrain() : Status::success();
     m_experiment.setLanguage(language, true, false);
     return written;
 }

@@ -50,7 +50,8 @@ public:
 
 private:
     StartupData m_startup;
-    ORVA_Experiment m_experiment;
+    SyllableMaterial m_material;
+    ORVA_Experiment m_experiment { m_material };
     Settings m_settings;
     bool m_settingsMissing = false;
 };

@@ -161,8 +161,8 @@ void RunController::startExperiment(RunMode mode)
     }
     m_filler.fillRun(m_experiment);
     if (m_experiment.isTraining()) {
-        m_experiment.logLimitedClientValues();
-        m_experiment.prepareNoise();
+        m_noise.logLimitedClientValues();
+        m_noise.prepare();
     }
 
     m_startButtonFlag = true;
@@ -198,7 +198,7 @@ void RunController::onStart()
                                        userLog.lastThreshold());
     m_modeLabel = m_strings.text(modeLabelId());
 
-    m_experiment.startContinuousNoise();
+    m_noise.startContinuous();
     m_presentation.startNoiseFade();
 
     m_countdown = 3;
@@ -341,7 +341,7 @@ void RunController::startSyllable()
     else
         m_syllableClock.dropDue();
     // Adaptive noise track: the play copy or the continuous noise at the track's level.
-    m_experiment.applyAdaptiveNoise();
+    m_noise.applyAdaptive();
     m_syllableClock.syllableStarted(m_output.audioGlitchCount(), m_output.isSoundSettled());
     const bool testMode = m_experiment.isTestMode();
     const SyllablePresentation::Started started = m_presentation.present(
@@ -538,8 +538,7 @@ void RunController::endSyllable()
     }
     // Adaptive noise track: a judged syllable steps the level; a rejected, discarded or aborted
     // one does not.
-    m_experiment.adaptiveNoiseSyllableEnded(recorded ? std::optional<int>(current->result)
-                                                     : std::nullopt);
+    m_noise.syllableEnded(recorded ? std::optional<int>(current->result) : std::nullopt);
     // A too-early onset on a syllable judged wrong, rejected or aborted is not reported.
     if (m_tooEarly && m_tooEarlyCount != 0 && (m_rejected || (current && current->result == Wrong)))
         --m_tooEarlyCount;
@@ -574,7 +573,7 @@ void RunController::endExperiment()
         m_stateText = m_strings.text(Text::kRunComplete);
         m_runState = RunState::Finished;
     }
-    m_experiment.stopNoise();
+    m_noise.stop();
     m_programState = ProgramState::ExpCompleted;
 
     logMessage(1, "EEX 10 : calc statistics\n");
@@ -592,7 +591,7 @@ void RunController::endExperiment()
 
 void RunController::onNoiseFadeTimer()
 {
-    m_experiment.setNoiseFade(m_presentation.noiseFadeStep());
+    m_noise.setFade(m_presentation.noiseFadeStep());
 }
 
 } // namespace orva

@@ -4,6 +4,7 @@
 #include "engine/RunControllerOutput.h"
 #include "engine/RunEvents.h"
 #include "engine/RunFileRules.h"
+#include "engine/RunNoise.h"
 #include "engine/RunStartCheck.h"
 #include "engine/SequenceFiller.h"
 #include "engine/SyllableClock.h"
@@ -132,6 +133,7 @@ private:
     RunStartCheck m_startCheck;
     SyllableClock m_syllableClock;
     SequenceFiller m_filler;
+    RunNoise m_noise { m_experiment };
     SyllablePresentation m_presentation { m_output, m_clock };
 
     ProgramState m_programState = ProgramState::Idle;

@@ -199,7 +199,7 @@ bool RunFileCommands::closeForExit()
         return false;
     m_view.storeComment();
     m_controller.setRunState(RunState::Empty);
-    const Status written = m_experiment.writeUserDefinedTrainSyllableTrain();
+    const Status written = m_experiment.material().writeUserDefinedTrainSyllableTrain();
     if (!written.ok())
         reportSaveFailure(m_boxes, m_strings, kOwnListsNotSaved, written);
     return true;
@@ -221,7 +221,7 @@ void RunFileCommands::closeForTermination()
     }
     m_controller.setRunState(RunState::Empty);
     // Nobody is there to answer a box any more.
-    const Status written = m_experiment.writeUserDefinedTrainSyllableTrain();
+    const Status written = m_experiment.material().writeUserDefinedTrainSyllableTrain();
     if (!written.ok())
         logMessage(1, QStringLiteral("ERROR: %1\n").arg(written.error()));
 }

@@ -30,8 +30,8 @@ void SequenceFiller::fillRun(ORVA_Experiment &experiment)
     logMessage(1, "BEGIN: choose Syllable Mode\n");
     if (experiment.isTestMode()) {
         experiment.setSelection(int(SyllableSelection::ShuffledList));
-        if (experiment.testSyllableList().size() > 0)
-            fillShuffled(experiment, experiment.testSyllableList().at(0));
+        if (experiment.material().testSyllableList().size() > 0)
+            fillShuffled(experiment, experiment.material().testSyllableList().at(0));
     } else {
         const ORVA_Proband &client = experiment.client();
         experiment.setSelection(client.syllableSelection());

@@ -17,10 +17,10 @@ bool materialComplete(const ORVA_Experiment &experiment,
                       const StringTable &strings)
 {
     int missing = 0;
-    if (experiment.trainStock().empty() || experiment.testStock().empty()
-        || experiment.trainSyllableList().size() == 0)
+    if (experiment.material().trainStock().empty() || experiment.material().testStock().empty()
+        || experiment.material().trainSyllableList().size() == 0)
         missing = Text::kMaterialMissing;
-    else if (experiment.testSyllableList().size() != 1)
+    else if (experiment.material().testSyllableList().size() != 1)
         missing = Text::kTestMaterialMissing;
     if (missing == 0)
         return true;
@@ -35,7 +35,7 @@ void reportUnplayableRecordings(const ORVA_Experiment &experiment,
                                 MessageBoxes &boxes,
                                 const StringTable &strings)
 {
-    const QStringList names = experiment.unplayableRecordings();
+    const QStringList names = experiment.material().unplayableRecordings();
     if (names.isEmpty())
         return;
     const QString text =

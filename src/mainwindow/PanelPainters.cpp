@@ -352,7 +352,7 @@ QString trainingSettingsText(const PanelState &state)
     return QStringLiteral("%1: (%2)   %3: %4,   %5: %6ms,   %7: %8db,   %9: %10, %11")
         .arg(s.text(Text::kTrainingTitle), experiment.languageCode(), s.text(Text::kSyllableCount),
              QString::asprintf("%2d",
-                               TrainingSettings::runLength(client, experiment.trainSyllableList(),
+                               TrainingSettings::runLength(client, experiment.material().trainSyllableList(),
                                                            experiment.expLanguage())),
              shiftWord, QString::asprintf("%4d", client.timeShift()), s.text(Text::kNoiseLevel),
              QString::number(client.noiseLevel()), s.text(Text::kSyllableChoice))

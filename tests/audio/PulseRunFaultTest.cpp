@@ -315,7 +315,7 @@ void PulseRunFaultTest::storedMeasurementsAgreeWithTheRecordingAfterAFault()
     QVERIFY(experiment.write(path).ok());
     ORVA_Experiment back;
     back.setLanguage(DE_DE, false, false);
-    back.createSyllableLists();
+    back.material().createSyllableLists();
     QCOMPARE(back.readDetached(path), 0);
     for (int i = 0; i < experiment.measurementCount(); ++i) {
         QCOMPARE(back.measurement(i).reactionTime, experiment.measurement(i).reactionTime);

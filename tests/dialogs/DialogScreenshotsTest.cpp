@@ -114,11 +114,11 @@ void DialogScreenshotsTest::everyDialogInGermanAndEnglish()
     // The training material of the name tables, with one own list, noise on and a shift.
     ORVA_Experiment model;
     model.setLanguage(DE_DE, false, false);
-    model.createSyllableLists();
+    model.material().createSyllableLists();
     SyllableList own;
     own.label = QStringLiteral("Mein1");
     own.entries = { { QStringLiteral("ba") }, { QStringLiteral("pa") }, { QStringLiteral("ga") } };
-    QVERIFY(model.addOwnTrainList(own));
+    QVERIFY(model.material().addOwnTrainList(own));
     model.client().setNoiseOn(true);
     model.client().setTimeShift(-1500);
     model.client().setNoiseLevel(-12);
@@ -128,8 +128,8 @@ void DialogScreenshotsTest::everyDialogInGermanAndEnglish()
     for (int step = 0; step < 3; ++step) {
         ownList.dialog().show();
         QWidget *grid = ownList.dialog().control(OwnSyllableListDialog::kGridId);
-        const int rows = int(model.trainStock().size()) / 10 + 1;
-        const int index = model.findInTrainStock(step == 1       ? QStringLiteral("pa")
+        const int rows = int(model.material().trainStock().size()) / 10 + 1;
+        const int index = model.material().findInTrainStock(step == 1       ? QStringLiteral("pa")
                                                      : step == 2 ? QStringLiteral("ga")
                                                                  : QStringLiteral("ba"));
         QTest::mouseClick(grid, Qt::LeftButton, {},

@@ -50,8 +50,8 @@ void OwnSyllableListDialogTest::init()
 {
     m_model = std::make_unique<ORVA_Experiment>();
     m_model->setLanguage(DE_DE, false, false);
-    m_model->createSyllableLists();
-    m_rows = int(m_model->trainStock().size()) / 10 + 1;
+    m_model->material().createSyllableLists();
+    m_rows = int(m_model->material().trainStock().size()) / 10 + 1;
 }
 
 void OwnSyllableListDialogTest::opensEmptyWithItsTexts()
@@ -68,8 +68,8 @@ void OwnSyllableListDialogTest::clicksSelectAndTakeOverFillsTheList()
 {
     ScriptedDialogRunner runner;
     const int rows = m_rows;
-    const int ba = m_model->findInTrainStock(QStringLiteral("ba"));
-    const int ga = m_model->findInTrainStock(QStringLiteral("ga"));
+    const int ba = m_model->material().findInTrainStock(QStringLiteral("ba"));
+    const int ga = m_model->material().findInTrainStock(QStringLiteral("ga"));
     QList<int> afterReplace;
     runner.scripts << [&, rows, ba, ga](QDialog &dialog) {
         auto &d = static_cast<TemplateDialog &>(dialog);
@@ -89,7 +89,7 @@ void OwnSyllableListDialogTest::clicksSelectAndTakeOverFillsTheList()
     QVERIFY(own.run());
     QCOMPARE(own.draft().syllables(), QList<int>({ ba, ga, ba, ba, ba, ba }));
     QCOMPARE(own.draft().listPosition(), 1);
-    QCOMPARE(m_model->trainSyllableList().lists().last().displayText(),
+    QCOMPARE(m_model->material().trainSyllableList().lists().last().displayText(),
              QStringLiteral("{ Sechs } ba ga ba ba ba ba"));
 }
 
@@ -108,7 +108,7 @@ void OwnSyllableListDialogTest::nameIsCheckedBeforeTheListIsAdded()
     QFETCH(int, message);
     ScriptedDialogRunner runner;
     bool stayedOpen = false;
-    const int lists = m_model->trainSyllableList().size();
+    const int lists = m_model->material().trainSyllableList().size();
     runner.scripts << [&](QDialog &dialog) {
         auto &d = static_cast<TemplateDialog &>(dialog);
         d.controlAs<QPushButton>(OwnSyllableListDialog::kTakeOverId)->click();
@@ -123,7 +123,7 @@ void OwnSyllableListDialogTest::nameIsCheckedBeforeTheListIsAdded()
     QCOMPARE(runner.boxes.boxes.size(), 1);
     QCOMPARE(runner.boxes.boxes[0].text, StringTable::german().text(message));
     QCOMPARE(runner.boxes.boxes[0].title, StringTable::german().text(110));
-    QCOMPARE(m_model->trainSyllableList().size(), lists);
+    QCOMPARE(m_model->material().trainSyllableList().size(), lists);
 }
 
 void OwnSyllableListDialogTest::nameEditRefusesWhiteSpace()
@@ -152,13 +152,13 @@ void OwnSyllableListDialogTest::emptyListAsksAndYesAddsNothing()
         pressOk(dialog);
         open << dialog.isVisible();
     };
-    const int lists = m_model->trainSyllableList().size();
+    const int lists = m_model->material().trainSyllableList().size();
     OwnSyllableListDialog own(StringTable::german(), *m_model, runner);
     QVERIFY(!own.run());
     QCOMPARE(open, QList<bool>({ true, false }));
     QCOMPARE(runner.boxes.boxes.size(), 2);
     QCOMPARE(runner.boxes.boxes[0].text, StringTable::german().text(302));
-    QCOMPARE(m_model->trainSyllableList().size(), lists);
+    QCOMPARE(m_model->material().trainSyllableList().size(), lists);
 }
 
 QTEST_MAIN(OwnSyllableListDialogTest)

@@ -48,9 +48,9 @@ ScriptedDialogRunner::Script makeOwnList(QStringList names, QString name, ORVA_E
     return [names, name, &model](QDialog &dialog) {
         auto &own = static_cast<TemplateDialog &>(dialog);
         QWidget *grid = own.control(OwnSyllableListDialog::kGridId);
-        const int rows = int(model.trainStock().size()) / 10 + 1;
+        const int rows = int(model.material().trainStock().size()) / 10 + 1;
         for (const QString &syllable : names) {
-            const int index = model.findInTrainStock(syllable);
+            const int index = model.material().findInTrainStock(syllable);
             const QPoint centre(grid->width() / 10 * (index % 10) + grid->width() / 20,
                                 grid->height() / rows * (index / 10) + grid->height() / rows / 2);
             QTest::mouseDClick(grid, Qt::LeftButton, {}, centre);
@@ -93,7 +93,7 @@ void TrainingSettingsDialogTest::init()
 {
     m_model = std::make_unique<ORVA_Experiment>();
     m_model->setLanguage(DE_DE, false, false);
-    m_model->createSyllableLists();
+    m_model->material().createSyllableLists();
     m_model->client().setChosenList(DE_DE, 0);
     m_model->client().setRepetitions(5);
 }
@@ -116,7 +116,7 @@ void TrainingSettingsDialogTest::opensWithTheClientsValues()
     QComboBox *lists = box(settings, TrainingSettingsDialog::kListBoxId);
     QCOMPARE(lists->currentIndex(), 0);
     QVERIFY(lists->currentText().startsWith(QStringLiteral("[ ")));
-    const int size = m_model->trainSyllableList().sizeOf(0);
+    const int size = m_model->material().trainSyllableList().sizeOf(0);
     QCOMPARE(box(settings, TrainingSettingsDialog::kMultipleId)->currentText(),
              QString::asprintf("%2d", 5 * size));
     QCOMPARE(entries(box(settings, TrainingSettingsDialog::kNoiseTypeId)),
@@ -240,8 +240,8 @@ void TrainingSettingsDialogTest::deletingTheChosenOwnListLeavesNothingSelected()
     SyllableList own;
     own.label = QStringLiteral("Mein");
     own.entries = { { QStringLiteral("ba") }, { QStringLiteral("pa") } };
-    QVERIFY(m_model->addOwnTrainList(own));
-    const int id = m_model->trainSyllableList().lists().last().id;
+    QVERIFY(m_model->material().addOwnTrainList(own));
+    const int id = m_model->material().trainSyllableList().lists().last().id;
     m_model->client().setChosenList(DE_DE, id);
 
     ScriptedDialogRunner runner;
@@ -258,7 +258,7 @@ void TrainingSettingsDialogTest::deletingTheChosenOwnListLeavesNothingSelected()
     QCOMPARE(box(settings, TrainingSettingsDialog::kListBoxId)->currentIndex(), -1);
     QCOMPARE(entries(box(settings, TrainingSettingsDialog::kMultipleId)),
              QStringList(10, QStringLiteral(" 0")));
-    QVERIFY(!m_model->trainSyllableList().byId(id)->active);
+    QVERIFY(!m_model->material().trainSyllableList().byId(id)->active);
     QCOMPARE(m_model->client().chosenList(DE_DE), -1);
     QCOMPARE(m_model->client().repetitions(), 5);
 }
@@ -271,7 +271,7 @@ void TrainingSettingsDialogTest::deletingABuiltInListChangesNothing()
     settings.dialog().controlAs<QPushButton>(TrainingSettingsDialog::kDeleteId)->click();
     QCOMPARE(entries(box(settings, TrainingSettingsDialog::kListBoxId)), before);
     QCOMPARE(box(settings, TrainingSettingsDialog::kListBoxId)->currentIndex(), 0);
-    QVERIFY(m_model->trainSyllableList().byId(0)->active);
+    QVERIFY(m_model->material().trainSyllableList().byId(0)->active);
 }
 
 void TrainingSettingsDialogTest::countOutsideTheRangeOpensWithoutSelection()
@@ -298,7 +298,7 @@ void TrainingSettingsDialogTest::ownListMadeHereIsOfferedAndStaysAfterAbbrechen(
     TrainingSettingsDialog settings(StringTable::german(), *m_model, runner);
     QVERIFY(!settings.run());
     QVERIFY2(offered.contains(QStringLiteral("{ Mein1 } ba pa ga")), qPrintable(offered.join('|')));
-    const SyllableList &added = m_model->trainSyllableList().lists().last();
+    const SyllableList &added = m_model->material().trainSyllableList().lists().last();
     QCOMPARE(added.displayText(), QStringLiteral("{ Mein1 } ba pa ga"));
     QCOMPARE(added.id, SyllableListSet::kFirstOwnId);
     QCOMPARE(m_model->client().chosenList(DE_DE), 0); // Abbrechen wrote nothing back
@@ -315,12 +315,12 @@ void TrainingSettingsDialogTest::listPickedBeforeAnOwnListIsMadeStaysPicked()
     };
     runner.scripts << makeOwnList({ "ba" }, QStringLiteral("Eins"), *m_model);
     TrainingSettingsDialog settings(StringTable::german(), *m_model, runner);
-    const int second = m_model->trainSyllableList().at(1).id;
+    const int second = m_model->material().trainSyllableList().at(1).id;
     QVERIFY(settings.run());
     QCOMPARE(box(settings, TrainingSettingsDialog::kListBoxId)->currentIndex(), 1);
     QCOMPARE(m_model->client().chosenList(DE_DE), second);
     QCOMPARE(box(settings, TrainingSettingsDialog::kMultipleId)->itemText(0),
-             QString::asprintf("%2d", m_model->trainSyllableList().sizeOf(second)));
+             QString::asprintf("%2d", m_model->material().trainSyllableList().sizeOf(second)));
 }
 
 void TrainingSettingsDialogTest::movingASliderRepaintsOnlyItsLabelAndItself()

@@ -33,7 +33,7 @@ struct Session
         clock.setUs(kInputStartUs + 1'000'000);
         output.onTimer = [this](int id) { controller.onTimer(id); };
         experiment.setLanguage(DE_DE, false, false);
-        experiment.createSyllableLists();
+        experiment.material().createSyllableLists();
         experiment.client().setLastName(QStringLiteral("Meier"));
         experiment.client().setFirstName(QStringLiteral("Anna"));
         events.setNext(nullptr);

@@ -64,6 +64,7 @@ private slots:
     void unreadableRecordingStopsTheReading();
     void demoInstallationLoadsCompletelyInEveryLanguage_data();
     void demoInstallationLoadsCompletelyInEveryLanguage();
+    void lentMaterialIsTheOneTheModelDrawsFrom();
 };
 
 void MaterialLoadingTest::recordingsBecomeStocksSortedByPath()
@@ -78,15 +79,15 @@ void MaterialLoadingTest::recordingsBecomeStocksSortedByPath()
     experiment.setBaseDirectory(media.dir.path());
     experiment.setLanguage(DE_DE, true, false);
     QStringList names;
-    for (const ORVA_Syllable &syllable : experiment.trainStock()) {
+    for (const ORVA_Syllable &syllable : experiment.material().trainStock()) {
         names.append(syllable.name);
         QVERIFY(syllable.recording.sampleCount() > 0);
         QCOMPARE(syllable.playCopy.sampleCount(), syllable.recording.sampleCount());
     }
     QCOMPARE(names, QStringList({ "zia", "dżi", "zu" })); // a/…, b/…, zu.wav
-    QCOMPARE(experiment.testStock().size(), size_t(6));
-    QCOMPARE(experiment.testSyllableList().size(), 1);
-    QCOMPARE(experiment.trainSyllableList().size(), 0); // no German group is complete
+    QCOMPARE(experiment.material().testStock().size(), size_t(6));
+    QCOMPARE(experiment.material().testSyllableList().size(), 1);
+    QCOMPARE(experiment.material().trainSyllableList().size(), 0); // no German group is complete
 }
 
 void MaterialLoadingTest::sameNameInTwoCasesGivesTwoSyllables()
@@ -97,14 +98,14 @@ void MaterialLoadingTest::sameNameInTwoCasesGivesTwoSyllables()
     media.addNames(QStringLiteral("Silben06"), materialTables(DE_DE).testNames);
     ORVA_Experiment experiment;
     experiment.setBaseDirectory(media.dir.path());
-    QVERIFY(
-        experiment.readTrainSyllables(media.dir.filePath(QStringLiteral("media/de_de/Silben81"))));
-    QCOMPARE(experiment.trainStock().size(), size_t(2));
-    QCOMPARE(experiment.trainStock()[0].name, QStringLiteral("ba"));
-    QCOMPARE(experiment.trainStock()[1].name, QStringLiteral("ba"));
+    QVERIFY(experiment.material().readTrainSyllables(
+        media.dir.filePath(QStringLiteral("media/de_de/Silben81"))));
+    QCOMPARE(experiment.material().trainStock().size(), size_t(2));
+    QCOMPARE(experiment.material().trainStock()[0].name, QStringLiteral("ba"));
+    QCOMPARE(experiment.material().trainStock()[1].name, QStringLiteral("ba"));
     // "Ba.wav" sorts before "ba.WAV"; the lookup finds the first in path order.
-    QCOMPARE(experiment.findInTrainStock(QStringLiteral("ba")), 0);
-    QCOMPARE(experiment.trainStock()[0].recording.sampleCount(), 200);
+    QCOMPARE(experiment.material().findInTrainStock(QStringLiteral("ba")), 0);
+    QCOMPARE(experiment.material().trainStock()[0].recording.sampleCount(), 200);
 }
 
 void MaterialLoadingTest::missingSyllableDropsItsGroupsAndShiftsTheIds()
@@ -118,7 +119,7 @@ void MaterialLoadingTest::missingSyllableDropsItsGroupsAndShiftsTheIds()
     experiment.setBaseDirectory(media.dir.path());
     experiment.client().setChosenList(DE_DE, 27);
     experiment.setLanguage(DE_DE, true, false);
-    const SyllableListSet &lists = experiment.trainSyllableList();
+    const SyllableListSet &lists = experiment.material().trainSyllableList();
     QCOMPARE(lists.size(), 26);
     QCOMPARE(lists.at(0).label, QStringLiteral("A1"));
     QCOMPARE(lists.at(0).id, 0);
@@ -137,11 +138,11 @@ void MaterialLoadingTest::extraTestRecordingStaysOutOfTheTestList()
     ORVA_Experiment experiment;
     experiment.setBaseDirectory(media.dir.path());
     experiment.setLanguage(DE_DE, true, false);
-    QCOMPARE(experiment.testStock().size(), size_t(7));
-    QCOMPARE(experiment.testSyllableList().at(0).entries.size(), 6);
-    const int ma = experiment.findInTestStock(QStringLiteral("ma"));
+    QCOMPARE(experiment.material().testStock().size(), size_t(7));
+    QCOMPARE(experiment.material().testSyllableList().at(0).entries.size(), 6);
+    const int ma = experiment.material().findInTestStock(QStringLiteral("ma"));
     experiment.prepareRun(PreTest);
-    SequenceFiller().fillShuffled(experiment, experiment.testSyllableList().at(0));
+    SequenceFiller().fillShuffled(experiment, experiment.material().testSyllableList().at(0));
     for (const Measurement &measurement : experiment.measurements())
         QVERIFY(measurement.stockIndex != ma);
 }
@@ -155,7 +156,7 @@ void MaterialLoadingTest::missingNoiseFailsTheMaterial()
     ORVA_Experiment experiment;
     experiment.setBaseDirectory(media.dir.path());
     experiment.setLanguage(DE_DE, true, false);
-    QCOMPARE(experiment.trainSyllableList().size(), 0);
+    QCOMPARE(experiment.material().trainSyllableList().size(), 0);
     QVERIFY(!experiment.canStartRun(PreTest));
 }
 
@@ -167,13 +168,15 @@ void MaterialLoadingTest::unreadableRecordingStopsTheReading()
         WavBytes::write(media.dir.filePath(QStringLiteral("media/de_de/Silben81/da.wav")), "RIFF"));
     media.add(QStringLiteral("Silben81"), QStringLiteral("ga.wav"));
     ORVA_Experiment experiment;
-    QVERIFY(
-        !experiment.readTrainSyllables(media.dir.filePath(QStringLiteral("media/de_de/Silben81"))));
-    QCOMPARE(experiment.trainStock().size(), size_t(3));
-    QCOMPARE(experiment.trainStock()[0].name, QStringLiteral("ba"));
-    QCOMPARE(experiment.trainStock()[2].name, QString()); // after the failure: no name, no sound
-    QVERIFY(!experiment.readTrainSyllables(media.dir.filePath(QStringLiteral("media/none"))));
-    QVERIFY(experiment.trainStock().empty());
+    QVERIFY(!experiment.material().readTrainSyllables(
+        media.dir.filePath(QStringLiteral("media/de_de/Silben81"))));
+    QCOMPARE(experiment.material().trainStock().size(), size_t(3));
+    QCOMPARE(experiment.material().trainStock()[0].name, QStringLiteral("ba"));
+    QCOMPARE(experiment.material().trainStock()[2].name,
+             QString()); // after the failure: no name, no sound
+    QVERIFY(!experiment.material().readTrainSyllables(
+        media.dir.filePath(QStringLiteral("media/none"))));
+    QVERIFY(experiment.material().trainStock().empty());
 }
 
 void MaterialLoadingTest::demoInstallationLoadsCompletelyInEveryLanguage_data()
@@ -193,11 +196,11 @@ void MaterialLoadingTest::demoInstallationLoadsCompletelyInEveryLanguage()
     experiment.setBaseDirectory(demo);
     experiment.setLanguage(language, true, false);
     const MaterialTables &tables = materialTables(language);
-    QCOMPARE(experiment.trainStock().size(), size_t(tables.trainingNames.size()));
-    QCOMPARE(experiment.testStock().size(), size_t(6));
-    QCOMPARE(experiment.trainSyllableList().size(), tables.trainingGroups.size());
-    QCOMPARE(experiment.testSyllableList().size(), 1);
-    for (const ORVA_Syllable &syllable : experiment.trainStock()) {
+    QCOMPARE(experiment.material().trainStock().size(), size_t(tables.trainingNames.size()));
+    QCOMPARE(experiment.material().testStock().size(), size_t(6));
+    QCOMPARE(experiment.material().trainSyllableList().size(), tables.trainingGroups.size());
+    QCOMPARE(experiment.material().testSyllableList().size(), 1);
+    for (const ORVA_Syllable &syllable : experiment.material().trainStock()) {
         QVERIFY2(tables.trainingNames.contains(syllable.name), qPrintable(syllable.name));
         QCOMPARE(syllable.recording.format().sampleRate, 44100u);
         QVERIFY(syllable.recording.durationMs() > 20);
@@ -208,4 +211,32 @@ void MaterialLoadingTest::demoInstallationLoadsCompletelyInEveryLanguage()
 }
 
 QTEST_GUILESS_MAIN(MaterialLoadingTest)
+// The program's data lends one material to its run model: what the model reads goes into it, and
+// the model's run draws from it; a model without an installation folder has no own-lists file.
+void MaterialLoadingTest::lentMaterialIsTheOneTheModelDrawsFrom()
+{
+    Media media;
+    media.addNames(QStringLiteral("Silben06"), materialTables(DE_DE).testNames);
+    media.add(QStringLiteral("Silben81"), QStringLiteral("ba.wav"));
+    SyllableMaterial material;
+    ORVA_Experiment experiment(material);
+    experiment.setBaseDirectory(media.dir.path());
+    QCOMPARE(material.files().mediaFolder, media.dir.filePath(QStringLiteral("media")));
+    QVERIFY(material.files().ownListsFile.startsWith(media.dir.path()));
+    experiment.setLanguage(DE_DE, true, false);
+    QCOMPARE(material.language(), int(DE_DE));
+    QCOMPARE(material.testStock().size(), size_t(6));
+    QVERIFY(material.noise(1) && material.noise(1)->sampleCount() > 0);
+    QVERIFY(!material.noise(2));
+    experiment.prepareRun(PreTest);
+    SequenceFiller().fillRun(experiment);
+    QCOMPARE(experiment.syllableOfMeasurement(0),
+             &material.testStock()[size_t(experiment.measurement(0).stockIndex)]);
+
+    ORVA_Experiment uninstalled(material);
+    QVERIFY(material.files().ownListsFile.isEmpty());
+    QVERIFY(!material.readUserDefinedTrainSyllableLists());
+    QVERIFY(!material.writeUserDefinedTrainSyllableTrain().ok());
+}
+
 #include "MaterialLoadingTest.moc"

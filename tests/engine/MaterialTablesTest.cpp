@@ -141,10 +141,10 @@ void MaterialTablesTest::listsNeedEverySyllableInTheStock()
 {
     ORVA_Experiment experiment;
     experiment.setLanguage(DE_DE, false, false);
-    std::vector<ORVA_Syllable> &stock = experiment.trainStock();
-    stock.erase(stock.begin() + experiment.findInTrainStock(QStringLiteral("ha")));
-    experiment.createSyllableLists();
-    const SyllableListSet &lists = experiment.trainSyllableList();
+    std::vector<ORVA_Syllable> &stock = experiment.material().trainStock();
+    stock.erase(stock.begin() + experiment.material().findInTrainStock(QStringLiteral("ha")));
+    experiment.material().createSyllableLists();
+    const SyllableListSet &lists = experiment.material().trainSyllableList();
     QCOMPARE(lists.size(), 26);
     QCOMPARE(lists.at(0).label, QStringLiteral("A1"));
     QCOMPARE(lists.at(0).id, 0);
@@ -161,13 +161,13 @@ void MaterialTablesTest::extraTestSyllableDoesNotEnterTheTestList()
 {
     ORVA_Experiment experiment;
     experiment.setLanguage(DE_DE, false, false);
-    experiment.testStock().emplace_back(QStringLiteral("ma"));
-    experiment.createSyllableLists();
-    QCOMPARE(experiment.testStock().size(), size_t(7));
-    QCOMPARE(experiment.testSyllableList().size(), 1);
-    QCOMPARE(experiment.testSyllableList().at(0).entries.size(), 6);
+    experiment.material().testStock().emplace_back(QStringLiteral("ma"));
+    experiment.material().createSyllableLists();
+    QCOMPARE(experiment.material().testStock().size(), size_t(7));
+    QCOMPARE(experiment.material().testSyllableList().size(), 1);
+    QCOMPARE(experiment.material().testSyllableList().at(0).entries.size(), 6);
     experiment.prepareRun(PreTest);
-    SequenceFiller().fillShuffled(experiment, experiment.testSyllableList().at(0));
+    SequenceFiller().fillShuffled(experiment, experiment.material().testSyllableList().at(0));
     for (const Measurement &measurement : experiment.measurements())
         QVERIFY(measurement.stockIndex < 6);
 }
@@ -176,35 +176,35 @@ void MaterialTablesTest::stockLookupIgnoresAsciiCaseOnly()
 {
     ORVA_Experiment experiment;
     experiment.setLanguage(PL_PL, false, false);
-    QCOMPARE(experiment.findInTrainStock(QStringLiteral("BA")), 0);
-    QCOMPARE(experiment.findInTrainStock(QStringLiteral("bą")), 1);
-    QCOMPARE(experiment.findInTrainStock(QStringLiteral("BĄ")), -1);
-    QCOMPARE(experiment.findInTrainStock(QStringLiteral("xyz")), -1);
-    QCOMPARE(experiment.findInTestStock(QStringLiteral("Ta")), 5);
-    experiment.trainStock().emplace(experiment.trainStock().begin() + 3, QStringLiteral("ba"));
-    QCOMPARE(experiment.findInTrainStock(QStringLiteral("ba")), 0); // the first match wins
+    QCOMPARE(experiment.material().findInTrainStock(QStringLiteral("BA")), 0);
+    QCOMPARE(experiment.material().findInTrainStock(QStringLiteral("bą")), 1);
+    QCOMPARE(experiment.material().findInTrainStock(QStringLiteral("BĄ")), -1);
+    QCOMPARE(experiment.material().findInTrainStock(QStringLiteral("xyz")), -1);
+    QCOMPARE(experiment.material().findInTestStock(QStringLiteral("Ta")), 5);
+    experiment.material().trainStock().emplace(experiment.material().trainStock().begin() + 3, QStringLiteral("ba"));
+    QCOMPARE(experiment.material().findInTrainStock(QStringLiteral("ba")), 0); // the first match wins
 }
 
 void MaterialTablesTest::ownListsGetIdsFrom100AndCanBeDeactivated()
 {
     ORVA_Experiment experiment;
     experiment.setLanguage(DE_DE, false, false);
-    experiment.createSyllableLists();
+    experiment.material().createSyllableLists();
     SyllableList own;
     own.label = QStringLiteral("Mein");
     own.entries = { { QStringLiteral("ba"), -1 }, { QStringLiteral("SCHA"), -1 } };
-    QVERIFY(experiment.addOwnTrainList(own));
-    const SyllableList &added = experiment.trainSyllableList().at(28);
+    QVERIFY(experiment.material().addOwnTrainList(own));
+    const SyllableList &added = experiment.material().trainSyllableList().at(28);
     QCOMPARE(added.id, 100);
-    QCOMPARE(added.entries[1].stockIndex, experiment.findInTrainStock(QStringLiteral("scha")));
+    QCOMPARE(added.entries[1].stockIndex, experiment.material().findInTrainStock(QStringLiteral("scha")));
     QCOMPARE(added.displayText(), QStringLiteral("{ Mein } ba SCHA"));
     own.entries.append({ QStringLiteral("xx"), -1 });
-    QVERIFY(!experiment.addOwnTrainList(own));
-    QCOMPARE(experiment.trainSyllableList().size(), 29);
-    QVERIFY(!experiment.deactivateOwnList(0)); // built-in
-    QVERIFY(!experiment.deactivateOwnList(101));
-    QVERIFY(experiment.deactivateOwnList(100));
-    QVERIFY(!experiment.trainSyllableList().at(28).active);
+    QVERIFY(!experiment.material().addOwnTrainList(own));
+    QCOMPARE(experiment.material().trainSyllableList().size(), 29);
+    QVERIFY(!experiment.material().deactivateOwnList(0)); // built-in
+    QVERIFY(!experiment.material().deactivateOwnList(101));
+    QVERIFY(experiment.material().deactivateOwnList(100));
+    QVERIFY(!experiment.material().trainSyllableList().at(28).active);
 }
 
 QTEST_GUILESS_MAIN(MaterialTablesTest)

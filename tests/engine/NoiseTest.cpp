@@ -45,12 +45,13 @@ struct TrainingRun
         session.setOutput(std::move(device));
         AudioSession::setCurrent(&session);
         experiment.setLanguage(DE_DE, false, false);
-        experiment.createSyllableLists();
-        for (ORVA_Syllable &syllable : experiment.trainStock()) {
+        experiment.material().createSyllableLists();
+        for (ORVA_Syllable &syllable : experiment.material().trainStock()) {
             (void)syllable.recording.setFormat(44100, 16);
             syllable.recording.appendBlock(WavBytes::samples16(QList<qint16>(2000, 1000)));
         }
-        for (ORVA_Wave &noise : experiment.noise()) {
+        for (const int type : { 0, 1 }) {
+            ORVA_Wave &noise = *experiment.material().noise(type);
             (void)noise.setFormat(44100, 16);
             noise.appendBlock(WavBytes::samples16(QList<qint16>(44100, 10000)));
         }
@@ -208,7 +209,7 @@ void NoiseTest::adaptiveContinuousNoiseTakesTheLevelBeforeEachSyllable()
     client.setNoiseLevel(-12);
     client.setAdaptiveNoise(true);
     // Silent syllables: what is heard is the noise alone, whenever a syllable plays.
-    for (ORVA_Syllable &syllable : t.experiment.trainStock()) {
+    for (ORVA_Syllable &syllable : t.experiment.material().trainStock()) {
         syllable.recording.clear();
         syllable.recording.appendBlock(WavBytes::samples16(QList<qint16>(2000, 0)));
     }

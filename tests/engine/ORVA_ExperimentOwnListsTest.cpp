@@ -26,7 +26,7 @@ QByteArray readFile(const QString &path)
 
 const SyllableList *ownList(const ORVA_Experiment &experiment, int id)
 {
-    const SyllableList *list = experiment.trainSyllableList().byId(id);
+    const SyllableList *list = experiment.material().trainSyllableList().byId(id);
     return list && list->own ? list : nullptr;
 }
 
@@ -66,7 +66,7 @@ void ORVA_ExperimentOwnListsTest::takesTheListsOfTheMaterialLanguageOnly()
     ORVA_Experiment experiment;
     experiment.setBaseDirectory(m_base->path());
     experiment.setLanguage(DE_DE, false, false);
-    experiment.createSyllableLists();
+    experiment.material().createSyllableLists();
     QVERIFY(ownList(experiment, 100));
     QCOMPARE(ownList(experiment, 100)->entries.size(), 3);
     QVERIFY(ownList(experiment, 104));
@@ -74,7 +74,7 @@ void ORVA_ExperimentOwnListsTest::takesTheListsOfTheMaterialLanguageOnly()
     QVERIFY(!ownList(experiment, 101));
 
     experiment.setLanguage(PL_PL, false, false);
-    experiment.createSyllableLists();
+    experiment.material().createSyllableLists();
     QVERIFY(!ownList(experiment, 100));
     QVERIFY(ownList(experiment, 101));
     QCOMPARE(ownList(experiment, 101)->entries[0].name, QString::fromUtf8("bą"));
@@ -85,22 +85,22 @@ void ORVA_ExperimentOwnListsTest::listWithASyllableOutsideTheStockIsLeftOut()
     ORVA_Experiment experiment;
     experiment.setBaseDirectory(m_base->path());
     experiment.setLanguage(DE_DE, false, false);
-    experiment.createSyllableLists();
-    QVERIFY(!experiment.trainSyllableList().byId(102));
+    experiment.material().createSyllableLists();
+    QVERIFY(!experiment.material().trainSyllableList().byId(102));
 
     // It is not offered, but it stays in the file, and its id stays its own.
     SyllableList made;
     made.label = QStringLiteral("Neu");
     made.language = DE_DE;
     made.entries = { { QStringLiteral("ka"), -1 } };
-    QVERIFY(experiment.addOwnTrainList(made));
-    QVERIFY(experiment.writeUserDefinedTrainSyllableTrain().ok());
+    QVERIFY(experiment.material().addOwnTrainList(made));
+    QVERIFY(experiment.material().writeUserDefinedTrainSyllableTrain().ok());
     const QString text = QString::fromUtf8(readFile(m_path));
     QVERIFY2(text.contains(QStringLiteral("Fremd DE_DE ba qq 102 1 \r\n")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Neu DE_DE ka 105 1 \r\n")));
-    experiment.createSyllableLists(); // read again, as at the next start
-    QVERIFY(!experiment.trainSyllableList().byId(102));
-    QVERIFY(experiment.writeUserDefinedTrainSyllableTrain().ok());
+    experiment.material().createSyllableLists(); // read again, as at the next start
+    QVERIFY(!experiment.material().trainSyllableList().byId(102));
+    QVERIFY(experiment.material().writeUserDefinedTrainSyllableTrain().ok());
     QVERIFY(QString::fromUtf8(readFile(m_path)).contains(QStringLiteral("Fremd DE_DE ba qq 102")));
 }
 
@@ -109,14 +109,14 @@ void ORVA_ExperimentOwnListsTest::writingKeepsTheListsOfOtherLanguages()
     ORVA_Experiment experiment;
     experiment.setBaseDirectory(m_base->path());
     experiment.setLanguage(DE_DE, false, false);
-    experiment.createSyllableLists();
+    experiment.material().createSyllableLists();
     SyllableList made;
     made.label = QStringLiteral("Neu");
     made.language = DE_DE;
     made.entries = { { QStringLiteral("ka"), -1 }, { QStringLiteral("ta"), -1 } };
-    QVERIFY(experiment.addOwnTrainList(made));
-    QVERIFY(experiment.deactivateOwnList(100));
-    QVERIFY(experiment.writeUserDefinedTrainSyllableTrain().ok());
+    QVERIFY(experiment.material().addOwnTrainList(made));
+    QVERIFY(experiment.material().deactivateOwnList(100));
+    QVERIFY(experiment.material().writeUserDefinedTrainSyllableTrain().ok());
 
     const QString text = QString::fromUtf8(readFile(m_path));
     QVERIFY(text.startsWith(QString::fromUtf8("\uFEFFORVA SyllableList 3.0\r\n[Syllablelist]\r\n"
@@ -127,10 +127,10 @@ void ORVA_ExperimentOwnListsTest::writingKeepsTheListsOfOtherLanguages()
 
     // The Polish list is still found after the change of language.
     experiment.setLanguage(PL_PL, false, false);
-    experiment.createSyllableLists();
+    experiment.material().createSyllableLists();
     QVERIFY(ownList(experiment, 101));
     experiment.setLanguage(DE_DE, false, false);
-    experiment.createSyllableLists();
+    experiment.material().createSyllableLists();
     QVERIFY(ownList(experiment, 105));
     QVERIFY(!ownList(experiment, 100)->active);
 }
@@ -139,8 +139,8 @@ void ORVA_ExperimentOwnListsTest::withoutAnInstallationFolderNothingIsTouched()
 {
     ORVA_Experiment experiment;
     experiment.setLanguage(DE_DE, false, false);
-    QVERIFY(!experiment.readUserDefinedTrainSyllableLists());
-    QVERIFY(!experiment.writeUserDefinedTrainSyllableTrain().ok());
+    QVERIFY(!experiment.material().readUserDefinedTrainSyllableLists());
+    QVERIFY(!experiment.material().writeUserDefinedTrainSyllableTrain().ok());
 }
 
 QTEST_GUILESS_MAIN(ORVA_ExperimentOwnListsTest)

@@ -18,7 +18,7 @@ namespace {
 void useGermanNames(ORVA_Experiment &experiment)
 {
     experiment.setLanguage(DE_DE, false, false);
-    experiment.createSyllableLists();
+    experiment.material().createSyllableLists();
 }
 
 void setClient(ORVA_Experiment &experiment, const QString &last, const QString &first)
@@ -37,7 +37,7 @@ void runPreTest(ORVA_Experiment &experiment, int measured)
     const ORVA_Proband client = experiment.client();
     experiment.prepareRun(PreTest);
     experiment.client() = client;
-    SequenceFiller().fillShuffled(experiment, experiment.testSyllableList().at(0));
+    SequenceFiller().fillShuffled(experiment, experiment.material().testSyllableList().at(0));
     for (int i = 0; i < measured; ++i) {
         Measurement &measurement = experiment.measurement(i);
         measurement.reactionTime = 650 + i;
@@ -186,7 +186,7 @@ void ORVA_ExperimentRunFileTest::failedReadChangesNothing()
     ORVA_Experiment experiment;
     experiment.setBaseDirectory(m_base->path());
     experiment.setLanguage(language, false, false);
-    experiment.createSyllableLists();
+    experiment.material().createSyllableLists();
     setClient(experiment, QStringLiteral("Schulz"), QStringLiteral("Eva"));
     runPreTest(experiment, 12);
     experiment.setComment(QStringLiteral("laufender Durchgang"));

@@ -36,7 +36,7 @@ void fill(ORVA_Experiment &experiment, const QList<Measurement> &measurements)
 void useGermanNames(ORVA_Experiment &experiment)
 {
     experiment.setLanguage(DE_DE, false, false);
-    experiment.createSyllableLists();
+    experiment.material().createSyllableLists();
 }
 
 } // namespace
@@ -155,14 +155,14 @@ void ORVA_ExperimentTest::settingTheLanguageClearsTheRunAndResetsAMissingListCho
     QCOMPARE(experiment.expLanguage(), int(PL_PL));
     QCOMPARE(experiment.languageCode(), QStringLiteral("pl_pl"));
     QCOMPARE(experiment.measurementCount(), 0);
-    QCOMPARE(experiment.trainStock().size(), size_t(211));
+    QCOMPARE(experiment.material().trainStock().size(), size_t(211));
     QCOMPARE(experiment.client().chosenList(PL_PL), 42); // no lists built without audio
 
     // Without recordings below the base directory the lists of the previous language go.
     experiment.setBaseDirectory(QStringLiteral("/nonexistent"));
     experiment.setLanguage(DE_DE, true, false);
-    QCOMPARE(experiment.trainSyllableList().size(), 0);
-    QCOMPARE(experiment.testSyllableList().size(), 0);
+    QCOMPARE(experiment.material().trainSyllableList().size(), 0);
+    QCOMPARE(experiment.material().testSyllableList().size(), 0);
     QVERIFY(!experiment.canStartRun(PreTest));
     QVERIFY(!experiment.canStartRun(Training));
 }
@@ -267,7 +267,7 @@ void ORVA_ExperimentTest::listDisplayText()
 {
     ORVA_Experiment experiment;
     useGermanNames(experiment);
-    QCOMPARE(experiment.trainSyllableList().at(0).displayText(),
+    QCOMPARE(experiment.material().trainSyllableList().at(0).displayText(),
              QStringLiteral("[ A1 ] ba da ga ka pa ta"));
     SyllableList own;
     own.own = true;

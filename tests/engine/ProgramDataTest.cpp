@@ -63,7 +63,7 @@ void ProgramDataTest::firstStartHasNoSettingsAndTheNextReadsWhatTheLastWrote()
         ProgramData data(bin, registry, boxes);
         QVERIFY(data.settingsMissing());
         QCOMPARE(data.startup().baseDirectory, QDir::cleanPath(dir.path()));
-        QVERIFY(!data.experiment().trainStock().empty());
+        QVERIFY(!data.experiment().material().trainStock().empty());
         data.settings().threshold = -55;
         data.settings().preTestSaveMode = 0;
         data.experiment().client().setLastName(QStringLiteral("Muster"));

@@ -37,7 +37,7 @@ struct Run
         controller.setEvents(&output);
         // The name tables stand in for the recordings: the lists resolve, nothing sounds.
         experiment.setLanguage(DE_DE, false, false);
-        experiment.createSyllableLists();
+        experiment.material().createSyllableLists();
     }
 
     /// The client answers `ms` after the current syllable started.
@@ -316,7 +316,7 @@ void RunControllerTest::runWithoutWorkingSoundIsRefusedWithNothingStored()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("RIFF" + le(quint32(body.size()), 4) + body);
         file.close();
-        for (ORVA_Syllable &syllable : run.experiment.testStock()) {
+        for (ORVA_Syllable &syllable : run.experiment.material().testStock()) {
             if (syllable.name == QLatin1String("ba"))
                 QVERIFY(syllable.recording.loadFile(file.fileName()));
         }
@@ -801,7 +801,7 @@ void RunControllerTest::persistentSoundFaultsEndTheRunAndSaySo()
     QVERIFY(run.experiment.write(path).ok());
     ORVA_Experiment back;
     back.setLanguage(DE_DE, false, false);
-    back.createSyllableLists();
+    back.material().createSyllableLists();
     QCOMPARE(back.readDetached(path), 0);
     QVERIFY(back.comment().contains(note));
     QCOMPARE(back.measurement(0).reactionTime, 500);

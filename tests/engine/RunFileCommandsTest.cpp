@@ -63,7 +63,7 @@ struct Session
         dataDirectory = data.path();
         output.onTimer = [this](int id) { controller.onTimer(id); };
         experiment.setLanguage(DE_DE, false, false);
-        experiment.createSyllableLists();
+        experiment.material().createSyllableLists();
         experiment.client().setLastName(QStringLiteral("Meier"));
         experiment.client().setFirstName(QStringLiteral("Anna"));
         experiment.client().birthday() = ORVA_Date(15, 6, 2000);

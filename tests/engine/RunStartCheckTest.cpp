@@ -30,7 +30,7 @@ struct World
     World()
     {
         experiment.setLanguage(DE_DE, false, false);
-        experiment.createSyllableLists();
+        experiment.material().createSyllableLists();
     }
     ManualClock clock;
     ScriptedRunOutput output { clock };
@@ -91,7 +91,7 @@ void RunStartCheckTest::refusesARunThatCannotBeMeasured()
         client.setRepetitions(0);
         break;
     case NoTestStock:
-        world.experiment.testStock().clear();
+        world.experiment.material().testStock().clear();
         break;
     case NoSound:
         world.output.soundProblemText = QStringLiteral("no headphones");

@@ -30,7 +30,7 @@ namespace {
 void useGermanNames(ORVA_Experiment &experiment)
 {
     experiment.setLanguage(DE_DE, false, false);
-    experiment.createSyllableLists();
+    experiment.material().createSyllableLists();
 }
 
 QList<int> indices(const ORVA_Experiment &experiment)
@@ -74,7 +74,7 @@ void SequenceFillerTest::shuffledBlocksArePermutationsThatNeverRepeatAtTheSeam()
         useGermanNames(experiment);
         SequenceFiller filler(seed);
         experiment.prepareRun(MainTest);
-        const SyllableList &list = experiment.testSyllableList().at(0);
+        const SyllableList &list = experiment.material().testSyllableList().at(0);
         filler.fillShuffled(experiment, list);
         const QList<int> drawn = indices(experiment);
         QCOMPARE(drawn.size(), 60);
@@ -134,7 +134,7 @@ void SequenceFillerTest::drawWithRepetitionPresentsSixSyllablesInShuffledBlocks(
     useGermanNames(experiment);
     SequenceFiller filler(21);
     experiment.prepareRun(Training);
-    const int listsBefore = experiment.trainSyllableList().size();
+    const int listsBefore = experiment.material().trainSyllableList().size();
     filler.fillRandomWithRepetition(experiment);
     const QList<int> drawn = indices(experiment);
     QCOMPARE(drawn.size(), 30);
@@ -144,7 +144,7 @@ void SequenceFillerTest::drawWithRepetitionPresentsSixSyllablesInShuffledBlocks(
         const QList<int> part = drawn.mid(block * 6, 6);
         QCOMPARE(QSet<int>(part.begin(), part.end()), six);
     }
-    QCOMPARE(experiment.trainSyllableList().size(), listsBefore);
+    QCOMPARE(experiment.material().trainSyllableList().size(), listsBefore);
     QCOMPARE(filler.usedCount(), 6);
 }
 
@@ -154,14 +154,14 @@ void SequenceFillerTest::singleSyllableStocksDoNotHang()
     useGermanNames(experiment);
     SequenceFiller filler(5);
     experiment.prepareRun(Training);
-    experiment.trainStock().resize(1);
+    experiment.material().trainStock().resize(1);
     filler.fillRandomWithoutRepetition(experiment);
     filler.fillRandomWithRepetition(experiment);
     QCOMPARE(indices(experiment), QList<int>(30, 0));
 
     // Two syllables, one used from an earlier run and the other one equal to the start value.
-    experiment.trainStock().resize(2);
-    experiment.trainStock()[1].used = true;
+    experiment.material().trainStock().resize(2);
+    experiment.material().trainStock()[1].used = true;
     filler.setUsedCount(1);
     filler.fillRandomWithoutRepetition(experiment);
     QCOMPARE(indices(experiment).mid(0, 1), QList<int>({ 0 }));

@@ -83,7 +83,7 @@ void StartupChecksTest::materialWithoutRecordingsEndsTheProgramWithItsBox()
     // The name tables stand in for the recordings: a material that a run can use.
     ORVA_Experiment material;
     material.setLanguage(DE_DE, false, false);
-    material.createSyllableLists();
+    material.material().createSyllableLists();
     boxes.boxes.clear();
     QVERIFY(StartupChecks::materialComplete(material, boxes, StringTable::german()));
     QVERIFY(boxes.boxes.isEmpty());

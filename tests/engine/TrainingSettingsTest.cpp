@@ -19,13 +19,13 @@ void openModel(ORVA_Experiment &experiment, const QString &base)
 {
     experiment.setBaseDirectory(base);
     experiment.setLanguage(DE_DE, false, false);
-    experiment.createSyllableLists();
+    experiment.material().createSyllableLists();
 }
 
 QStringList stockNames(const ORVA_Experiment &experiment)
 {
     QStringList names;
-    for (const ORVA_Syllable &syllable : experiment.trainStock())
+    for (const ORVA_Syllable &syllable : experiment.material().trainStock())
         names << syllable.name;
     return names;
 }
@@ -110,9 +110,9 @@ void TrainingSettingsTest::ownListSurvivesARestartAndStaysHiddenOnceDeleted()
     {
         ORVA_Experiment experiment;
         openModel(experiment, base.path());
-        OwnListDraft draft(int(experiment.trainStock().size()));
+        OwnListDraft draft(int(experiment.material().trainStock().size()));
         for (const char *name : { "ba", "pa", "ga" }) {
-            const int index = experiment.findInTrainStock(QLatin1String(name));
+            const int index = experiment.material().findInTrainStock(QLatin1String(name));
             QVERIFY(index >= 0);
             const int row = index / OwnListDraft::kGridColumns;
             const int column = index % OwnListDraft::kGridColumns;
@@ -120,30 +120,30 @@ void TrainingSettingsTest::ownListSurvivesARestartAndStaysHiddenOnceDeleted()
             QVERIFY(draft.clickGrid(QPoint(column * 40 + 20, row * 40 + 20), grid));
             draft.takeOver();
         }
-        QVERIFY(experiment.addOwnTrainList(
+        QVERIFY(experiment.material().addOwnTrainList(
             draft.list(QStringLiteral("Mein1"), stockNames(experiment), DE_DE)));
-        id = experiment.trainSyllableList().lists().last().id;
+        id = experiment.material().trainSyllableList().lists().last().id;
         QVERIFY(id >= SyllableListSet::kFirstOwnId);
-        QVERIFY(experiment.writeUserDefinedTrainSyllableTrain().ok());
+        QVERIFY(experiment.material().writeUserDefinedTrainSyllableTrain().ok());
     }
     {
         ORVA_Experiment restarted;
         openModel(restarted, base.path());
         TrainingListChoice choice;
-        choice.fill(restarted.trainSyllableList());
+        choice.fill(restarted.material().trainSyllableList());
         QVERIFY(choice.indexOf(id) >= 0);
         QCOMPARE(choice.texts()[choice.indexOf(id)], QStringLiteral("{ Mein1 } ba pa ga"));
-        QVERIFY(restarted.deactivateOwnList(id));
-        QVERIFY(restarted.writeUserDefinedTrainSyllableTrain().ok());
+        QVERIFY(restarted.material().deactivateOwnList(id));
+        QVERIFY(restarted.material().writeUserDefinedTrainSyllableTrain().ok());
     }
     ORVA_Experiment again;
     openModel(again, base.path());
     TrainingListChoice choice;
-    choice.fill(again.trainSyllableList());
+    choice.fill(again.material().trainSyllableList());
     QCOMPARE(choice.indexOf(id), -1);
     QVERIFY(!choice.texts().join(u'|').contains(QStringLiteral("Mein1")));
     // Kept in the file, so that its id is not given to the next own list.
-    QVERIFY(again.trainSyllableList().byId(id));
+    QVERIFY(again.material().trainSyllableList().byId(id));
 }
 
 QTEST_GUILESS_MAIN(TrainingSettingsTest)

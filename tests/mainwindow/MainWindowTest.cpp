@@ -232,7 +232,7 @@ void MainWindowTest::closingWritesTheSettingsAndTheNextStartReadsThem()
         own.label = QStringLiteral("Meine");
         own.language = DE_DE;
         own.entries = { { QStringLiteral("ba"), -1 }, { QStringLiteral("ma"), -1 } };
-        QVERIFY(content.experiment().addOwnTrainList(own));
+        QVERIFY(content.experiment().material().addOwnTrainList(own));
         content.settings().doIntro = false;
         qobject_cast<QSlider *>(content.child(1010))->setValue(52);
         QVERIFY(content.onExit());
@@ -249,7 +249,7 @@ void MainWindowTest::closingWritesTheSettingsAndTheNextStartReadsThem()
     QCOMPARE(content.experiment().client().repetitions(), 3);
     QCOMPARE(content.settings().threshold, -52);
     QCOMPARE(content.settings().doIntro, false);
-    const SyllableListSet &lists = content.experiment().trainSyllableList();
+    const SyllableListSet &lists = content.experiment().material().trainSyllableList();
     QCOMPARE(lists.at(lists.size() - 1).label, QStringLiteral("Meine"));
     QCOMPARE(lists.at(lists.size() - 1).id, 100);
 }

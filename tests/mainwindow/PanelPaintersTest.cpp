@@ -57,7 +57,7 @@ void PanelPaintersTest::init()
 {
     m_model = std::make_unique<ORVA_Experiment>();
     experiment().setLanguage(DE_DE, false, false);
-    experiment().createSyllableLists();
+    experiment().material().createSyllableLists();
     m_state = PanelState();
     m_state.experiment = m_model.get();
     m_state.strings = &StringTable::german();
@@ -155,7 +155,7 @@ void PanelPaintersTest::resultToolTipsNameSyllableTimeAndVerdict()
 void PanelPaintersTest::paintOrderSortsEachBlockOfSix()
 {
     experiment().prepareRun(PreTest);
-    SequenceFiller(7).fillShuffled(experiment(), experiment().testSyllableList().at(0));
+    SequenceFiller(7).fillShuffled(experiment(), experiment().material().testSyllableList().at(0));
     const PaintOrder order = getPaintOrder(experiment());
     QCOMPARE(order.groupSize, 6);
     // The test syllables ba da ga ka pa ta are their own alphabetical order.

@@ -44,8 +44,8 @@ std::unique_ptr<ORVA_Experiment> makeRun(Run kind)
 {
     auto run = std::make_unique<ORVA_Experiment>();
     run->setLanguage(DE_DE, false, false);
-    run->buildStocksFromNameTables();
-    run->createSyllableLists();
+    run->material().buildStocksFromNameTables();
+    run->material().createSyllableLists();
     const bool training = kind == Run::TrainingOfEight;
     run->prepareRun(training ? Training : kind == Run::MainTest ? MainTest : PreTest);
     const int length = kind == Run::MainTest ? 60 : training ? 16 : 12;

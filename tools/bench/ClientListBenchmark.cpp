@@ -27,7 +27,7 @@ void writeRuns(const QString &folder, int files, int clients)
 {
     ORVA_Experiment experiment;
     experiment.setLanguage(DE_DE, false, false);
-    experiment.createSyllableLists();
+    experiment.material().createSyllableLists();
     const RunMode modes[] = { PreTest, MainTest, Training };
     for (int i = 0; i < files; ++i) {
         const int client = i % clients;
@@ -45,7 +45,7 @@ void writeRuns(const QString &folder, int files, int clients)
         if (mode == Training)
             SequenceFiller::fillOrdered(experiment, *experiment.runList(Training));
         else
-            SequenceFiller().fillShuffled(experiment, experiment.testSyllableList().at(0));
+            SequenceFiller().fillShuffled(experiment, experiment.material().testSyllableList().at(0));
         for (int k = 0; k < experiment.measurementCount(); ++k) {
             Measurement &measurement = experiment.measurement(k);
             measurement.reactionTime = 400 + (i * 7 + k * 13) % 900;

@@ -59,7 +59,7 @@ Figures simulate(double slopePerDb, int repetitions, int runs, std::mt19937_64 &
     rules.saveMode = { FileRule::Never, FileRule::Never, FileRule::Never }; // nothing to ask
     controller.setFileRules(rules);
     experiment.setLanguage(DE_DE, false, false);
-    experiment.createSyllableLists();
+    experiment.material().createSyllableLists();
     ORVA_Proband &client = experiment.client();
     client.setNoiseOn(true);
     client.setAdaptiveNoise(true);

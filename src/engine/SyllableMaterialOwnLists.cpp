@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The operator's own training lists of the run model and their file.
-#include "engine/ORVA_Experiment.h"
+// The operator's own training lists of the material and their file.
+#include "engine/SyllableMaterial.h"
 #include "records/SyllableListFile.h"
 #include "support/Logger.h"
 
 namespace orva {
 
-bool ORVA_Experiment::readUserDefinedTrainSyllableLists()
+bool SyllableMaterial::readUserDefinedTrainSyllableLists()
 {
-    // Without an installation folder the path would point into the root of the file system.
-    if (m_baseDirectory.isEmpty())
+    // Without an installation folder there is no own-lists file.
+    if (m_files.ownListsFile.isEmpty())
         return false;
     logMessage(1, "BEGIN: readUserDefinedTrainSyllableLists\n");
-    const QString path = ownListsFile();
+    const QString &path = m_files.ownListsFile;
     logMessage(1, "readUserDefinedTrainSyllableLists: filenName: %s\n", path.toUtf8().constData());
     const Result<QList<SyllableListFile::OwnList>> lists = SyllableListFile::read(path);
     if (!lists.ok()) {
@@ -22,7 +22,7 @@ bool ORVA_Experiment::readUserDefinedTrainSyllableLists()
     }
     m_unresolvedOwnLists.clear();
     for (const SyllableListFile::OwnList &own : lists.value()) {
-        if (own.language != m_expLanguage)
+        if (own.language != m_language)
             continue;
         SyllableList list;
         list.label = own.label;
@@ -43,12 +43,12 @@ bool ORVA_Experiment::readUserDefinedTrainSyllableLists()
     return true;
 }
 
-Status ORVA_Experiment::writeUserDefinedTrainSyllableTrain() const
+Status SyllableMaterial::writeUserDefinedTrainSyllableTrain() const
 {
-    if (m_baseDirectory.isEmpty())
+    if (m_files.ownListsFile.isEmpty())
         return Status::failure(QStringLiteral("no installation folder for the own syllable lists"));
     logMessage(1, "BEGIN: writeUserDefinedTrainSyllableTrain\n");
-    const QString path = ownListsFile();
+    const QString &path = m_files.ownListsFile;
     QList<SyllableListFile::OwnList> lists;
     const QList<SyllableList> &set = m_trainSyllableList.lists();
     for (int i = 0; i < set.size(); ++i) {
@@ -74,7 +74,7 @@ Status ORVA_Experiment::writeUserDefinedTrainSyllableTrain() const
     const Result<QList<SyllableListFile::OwnList>> onDisk = SyllableListFile::read(path);
     if (onDisk.ok()) {
         for (const SyllableListFile::OwnList &own : onDisk.value()) {
-            if (own.language != m_expLanguage)
+            if (own.language != m_language)
                 lists << own;
         }
     }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The syllable material of the run model: the stocks read from the media folders and the lists
-// built over them.
-#include "engine/ORVA_Experiment.h"
+// The syllable material: the stocks read from the media folders and the lists built over them.
+#include "engine/SyllableMaterial.h"
+
+#include "audio/SoftwareMixer.h"
 #include "support/DirectoryListing.h"
 #include "support/Logger.h"
 
@@ -44,11 +45,11 @@ QByteArray utf8(const QString &text)
 
 } // namespace
 
-bool ORVA_Experiment::readAudioData()
+bool SyllableMaterial::readAudioData()
 {
     logMessage(5, "ORVA_Experiment::readAudioData 000, lang = %s\n",
                utf8(m_languageCode).constData());
-    const QString media = mediaFolder() + QLatin1Char('/');
+    const QString media = m_files.mediaFolder + QLatin1Char('/');
     if (!readTrainSyllables(media + m_languageCode + QStringLiteral("/Silben81"))) {
         logMessage(5, "ORVA_Experiment::readAudioData 999 1\n");
         return false;
@@ -69,19 +70,19 @@ bool ORVA_Experiment::readAudioData()
     return true;
 }
 
-bool ORVA_Experiment::readTrainSyllables(const QString &folder)
+bool SyllableMaterial::readTrainSyllables(const QString &folder)
 {
     return readSyllables(folder, m_trainStock, "readTrainSyllables");
 }
 
-bool ORVA_Experiment::readTestSyllables(const QString &folder)
+bool SyllableMaterial::readTestSyllables(const QString &folder)
 {
     return readSyllables(folder, m_testStock, "readTestSyllables");
 }
 
-bool ORVA_Experiment::readSyllables(const QString &folder,
-                                    std::vector<ORVA_Syllable> &stock,
-                                    const char *what)
+bool SyllableMaterial::readSyllables(const QString &folder,
+                                     std::vector<ORVA_Syllable> &stock,
+                                     const char *what)
 {
     logMessage(5, "ORVA_Experiment::%s 000, dir = %s\n", what, utf8(folder).constData());
     stock.clear();
@@ -108,9 +109,9 @@ bool ORVA_Experiment::readSyllables(const QString &folder,
     return true;
 }
 
-void ORVA_Experiment::buildStocksFromNameTables()
+void SyllableMaterial::buildStocksFromNameTables()
 {
-    const MaterialTables &tables = materialTables(m_expLanguage);
+    const MaterialTables &tables = materialTables(m_language);
     m_trainStock.clear();
     m_testStock.clear();
     logMessage(5, "***************** TRAIN STOCK ***************************************\n");
@@ -125,13 +126,13 @@ void ORVA_Experiment::buildStocksFromNameTables()
     }
 }
 
-void ORVA_Experiment::createSyllableLists()
+void SyllableMaterial::createSyllableLists()
 {
     m_trainSyllableList.clear();
     m_testSyllableList.clear();
-    const MaterialTables &tables = materialTables(m_expLanguage);
-    createTrainSyllableListFrom(tables.trainingGroups, m_expLanguage);
-    createTestSyllableListFrom(tables.testGroups, m_expLanguage);
+    const MaterialTables &tables = materialTables(m_language);
+    createTrainSyllableListFrom(tables.trainingGroups, m_language);
+    createTestSyllableListFrom(tables.testGroups, m_language);
     readUserDefinedTrainSyllableLists();
     if (Logger::instance().level() < 5)
         return;
@@ -144,7 +145,7 @@ void ORVA_Experiment::createSyllableLists()
     }
 }
 
-void ORVA_Experiment::createTrainSyllableListFrom(const QList<SyllableGroup> &groups, int language)
+void SyllableMaterial::createTrainSyllableListFrom(const QList<SyllableGroup> &groups, int language)
 {
     logMessage(5, "ORVA_Experiment::createTrainSyllableListFrom 000, lang = %s\n",
                utf8(upperLanguageCode(language)).constData());
@@ -162,7 +163,7 @@ void ORVA_Experiment::createTrainSyllableListFrom(const QList<SyllableGroup> &gr
                m_trainSyllableList.size());
 }
 
-void ORVA_Experiment::createTestSyllableListFrom(const QList<SyllableGroup> &groups, int language)
+void SyllableMaterial::createTestSyllableListFrom(const QList<SyllableGroup> &groups, int language)
 {
     logMessage(5, "ORVA_Experiment::createTestSyllableListFrom 000, lang = %s\n",
                utf8(upperLanguageCode(language)).constData());
@@ -179,9 +180,9 @@ void ORVA_Experiment::createTestSyllableListFrom(const QList<SyllableGroup> &gro
                m_testSyllableList.size());
 }
 
-bool ORVA_Experiment::resolveAndAdd(SyllableList list,
-                                    const std::vector<ORVA_Syllable> &stock,
-                                    SyllableListSet &set)
+bool SyllableMaterial::resolveAndAdd(SyllableList list,
+                                     const std::vector<ORVA_Syllable> &stock,
+                                     SyllableListSet &set)
 {
     for (SyllableList::Entry &entry : list.entries) {
         entry.stockIndex = findIn(stock, entry.name);
@@ -192,30 +193,82 @@ bool ORVA_Experiment::resolveAndAdd(SyllableList list,
     return true;
 }
 
-bool ORVA_Experiment::addOwnTrainList(SyllableList list)
+bool SyllableMaterial::addOwnTrainList(SyllableList list)
 {
     list.own = true;
     return resolveAndAdd(std::move(list), m_trainStock, m_trainSyllableList);
 }
 
-bool ORVA_Experiment::deactivateOwnList(int id)
+bool SyllableMaterial::deactivateOwnList(int id)
 {
     return m_trainSyllableList.deactivateOwn(id);
 }
 
-int ORVA_Experiment::findInTrainStock(const QString &name) const
+int SyllableMaterial::findInTrainStock(const QString &name) const
 {
     return findIn(m_trainStock, name);
 }
 
-int ORVA_Experiment::findInTestStock(const QString &name) const
+int SyllableMaterial::findInTestStock(const QString &name) const
 {
     return findIn(m_testStock, name);
 }
 
-int ORVA_Experiment::findInCurrentStock(const QString &name) const
+void SyllableMaterial::setLanguage(int language)
 {
-    return findIn(currentStock(), name);
+    m_language = language;
+    m_languageCode = orva::languageCode(language);
+    buildStocksFromNameTables();
+}
+
+void SyllableMaterial::clearLists()
+{
+    m_trainSyllableList.clear();
+    m_testSyllableList.clear();
+}
+
+ORVA_Wave *SyllableMaterial::noise(int type)
+{
+    if (type < 0 || type >= static_cast<int>(m_noise.size()))
+        return nullptr;
+    return &m_noise[size_t(type)];
+}
+
+namespace {
+
+// Adds the syllable's name once when the player cannot play its recording. A stock built from
+// the name tables alone has no recordings to check.
+void noteIfUnplayable(const ORVA_Syllable &syllable, QStringList &names)
+{
+    if (syllable.recording.sampleCount() != 0
+        && !SoftwareMixer::canPlay(syllable.recording.format()) && !names.contains(syllable.name))
+        names << syllable.name;
+}
+
+} // namespace
+
+QStringList SyllableMaterial::unplayableSyllables(RunMode mode, const SyllableList *list) const
+{
+    const std::vector<ORVA_Syllable> &from = stock(mode);
+    QStringList names;
+    if (list) {
+        for (const SyllableList::Entry &entry : list->entries) {
+            if (entry.stockIndex < 0 || entry.stockIndex >= qsizetype(from.size()))
+                continue;
+            noteIfUnplayable(from[size_t(entry.stockIndex)], names);
+        }
+    }
+    return names;
+}
+
+QStringList SyllableMaterial::unplayableRecordings() const
+{
+    QStringList names;
+    for (const std::vector<ORVA_Syllable> *each : { &m_testStock, &m_trainStock }) {
+        for (const ORVA_Syllable &syllable : *each)
+            noteIfUnplayable(syllable, names);
+    }
+    return names;
 }
 
 } // namespace orva
