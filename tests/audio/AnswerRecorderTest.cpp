@@ -2,7 +2,7 @@
 #include "audio/AnswerRecorder.h"
 
 #include "audio/ORVA_WaveInDevice.h"
-#include "audio/OnsetTrialRun.h"
+#include "OnsetTrialRun.h"
 #include "fakes/ExactAudioInput.h"
 #include "fakes/ManualClock.h"
 

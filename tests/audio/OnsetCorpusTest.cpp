@@ -2,7 +2,7 @@
 // A few rows of the onset benchmark (tools/bench/OnsetBench.cpp) on the demo installation's
 // syllables: answers whose onset is known by construction, through the capture class and the
 // onset finder, headless.
-#include "audio/OnsetTrialRun.h"
+#include "OnsetTrialRun.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/AdaptiveNoiseRun.h"
 
-#include "../audio/WavBytes.h"
+#include "WavBytes.h"
 #include "engine/ORVA_Syllable.h"
 #include "records/ORVA_Proband.h"
 

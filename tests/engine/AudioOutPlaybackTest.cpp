@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/AudioOutPlayback.h"
 
-#include "../audio/WavBytes.h"
+#include "WavBytes.h"
 #include "audio/AudioSession.h"
 #include "engine/ORVA_Experiment.h"
 #include "engine/RunController.h"

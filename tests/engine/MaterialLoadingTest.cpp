@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "../audio/WavBytes.h"
+#include "WavBytes.h"
 #include "engine/MaterialTables.h"
 #include "engine/ORVA_Experiment.h"
 #include "engine/SequenceFiller.h"

@@ -9,8 +9,8 @@
 // (pipewire, wireplumber, pipewire-pulse), through the native backend or through libpulse.
 //   orva_audio_latency_bench one-clock|one-clock-48k|two-devices|48k|pipewire|pipewire-pulse
 //                            [seconds, default 600]
-#include "audio/PipeWireServer.h"
-#include "audio/ReferenceTrials.h"
+#include "PipeWireServer.h"
+#include "ReferenceTrials.h"
 #include "audio/backends/pipewire/PipeWireAudio.h"
 
 #include <QCoreApplication>

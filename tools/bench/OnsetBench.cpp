@@ -6,7 +6,7 @@
 // error of the voice key and of the acoustic onset against the truth.
 //   tools/bench/onset-corpus.sh <folder> && orva_onset_bench <folder>
 // With ORVA_ONSET_BENCH_VERBOSE set, every answer the finder misses by more than 3 ms is listed.
-#include "audio/OnsetTrialRun.h"
+#include "OnsetTrialRun.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,8 +11,8 @@
 // every syllable left within 1 ms of its schedule and, with two devices, the values' mean agrees
 // as closely with the two recordings put side by side.
 // The demo installation is read from ORVA_DEMO_DIR (default: the build tree's demo/).
-#include "audio/ReferenceTrials.h"
-#include "audio/RunSession.h"
+#include "ReferenceTrials.h"
+#include "RunSession.h"
 #include "engine/ORVA_Experiment.h"
 #include "engine/RunController.h"
 #include "engine/RunSound.h"

@@ -6,9 +6,9 @@
 // voice key's onset comes back as the run controller takes it, and the answer recorder beside the
 // voice key cuts the answer, with the syllable start and the voice key's trigger on its timeline.
 
+#include "OnsetCorpus.h"
 #include "audio/AnswerRecorder.h"
 #include "audio/ORVA_WaveInDevice.h"
-#include "audio/OnsetCorpus.h"
 #include "audio/OnsetFinder.h"
 #include "fakes/ExactAudioInput.h"
 #include "fakes/ManualClock.h"
