@@ -399,4 +399,5 @@ assert found == expected, (found, expected)
 assert all(r["client_last_name"] == "Berg" and r["run_kind"] == "pretest" for r in rows)
 PY
 echo "e: the export through the client database"
+for ws in a b; do cp "$(log_of $ws)" "$artefacts/two-workstations-$ws-log.txt"; done
 echo "1 passed, 0 failed"
