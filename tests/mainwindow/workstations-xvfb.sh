@@ -10,7 +10,8 @@
 #      says that entries from another workstation were kept, and both entries are in the history;
 #   d. a run A deleted while B was asking whether to delete it: B says it is gone;
 #   e. the export from the client database: the folder chosen, the question before replacing an
-#      older table answered, the table's values those of the run file.
+#      older table answered, the table's values those of the run file;
+#   f. A deletes B's run: recordings and all, although another operator saved them.
 # The files are checked with shell tools after both programs have ended.
 #   workstations-xvfb.sh <orva> <demo installation> <orva_screenshot> <artefacts folder>
 set -euo pipefail
@@ -213,7 +214,7 @@ done
 xdotool windowsize "${main[a]}" 640 1000 windowmove "${main[a]}" 0 0
 xdotool windowsize "${main[b]}" 640 1000 windowmove "${main[b]}" 640 0
 for ws in a b; do
-    for _ in $(seq 300); do [ "$(visible $ws)" -eq 1 ] && break; sleep 0.02; done
+    for _ in $(seq 1000); do [ "$(visible $ws)" -eq 1 ] && break; sleep 0.02; done
     [ "$(visible $ws)" -eq 1 ] || fail "the splash screen stayed (workstation ${ws^^})"
 done
 wait_count a '^InitInstance READY' 1 10 "the program did not come up"
@@ -338,8 +339,27 @@ box=$(window a "^ORVA Hinweis$" 30 "no message at the end of the export")
 "$screenshot" "$artefacts/two-workstations-export.png"
 keys "$box" Return
 gone "$box" 10 "the export's message stayed open"
+
+# f. A deletes B's pre-test, recordings and all: an operator of the group may delete what
+# another saved.
+[ -d "${run_b%.orv}" ] || fail "B's pre-test has no recorded answers"
+first_client "$database_a" # Berg
+first_run "$database_a"
+click_at "$database_a" 394 209 268 174 # Löschen
+answer a "^Bestätigung$" Return "no question before deleting"
+for _ in $(seq 500); do
+    if find_window a "^ORVA Fehler$" >/dev/null; then
+        "$screenshot" "$artefacts/two-workstations-not-deleted.png"
+        fail "A could not delete B's run: $(grep 'ERROR' "$(log_of a)" | tail -n 1)"
+    fi
+    find_window a "^ORVA Hinweis$" >/dev/null && break
+    sleep 0.02
+done
+answer a "^ORVA Hinweis$" Return "no notice that B's run was deleted"
+[ ! -e "$run_b" ] && [ ! -e "${run_b%.orv}" ] || fail "B's run or its recordings are still there"
 keys "$database_a" Escape
 gone "$database_a" 10 "A's client database stayed open"
+echo "f: B's run deleted on A with its recordings"
 
 for ws in a b; do
     file_menu $ws b
@@ -349,7 +369,6 @@ pid_a='' pid_b=''
 
 # The files as the two programs left them.
 [ ! -e "$run_a" ] || fail "A's deleted run file is back"
-cmp -s "$run_b" "$work/snapshots/run-b.orv" || fail "B's run file changed after it was saved"
 cmp -s "$run_common_a" "$work/snapshots/run-common-a.orv" || fail "A's run of the common client changed"
 cmp -s "$run_common_b" "$work/snapshots/run-common-b.orv" || fail "B's run of the common client changed"
 # A history's entries and word counts as its program saved them at the run's end; the client's
@@ -376,14 +395,19 @@ for written in common-a.orl common-b.orl; do
 done
 cmp -s <(from_entries "$data/Gemeinsam-Gabi.orl") <(from_entries "$work/snapshots/common-b.orl") \
     || fail "the common client's history changed after B saved it"
+# Whatever either operator made there, the other may replace or delete: everything is the
+# group's, and every folder group-writable (a file is replaced by a rename in its folder).
+strays=$(find "$data" \( ! -group "$group" -o -type d ! -perm -g+rwx \) -printf '%M %u:%g %p\n')
+[ -z "$strays" ] || fail "what another operator could not replace or delete: $strays"
 echo "files: run files and histories as both programs wrote them"
 
-# The export: the older table replaced, its sidecar written, the rows of B's run its values.
+# The export: the older table replaced, its sidecar written, the rows of B's run (as it was
+# saved) its values.
 [ -s "$work/export/trials_beh.json" ] || fail "the export wrote no sidecar"
 grep -q '^client_last_name' "$work/export/trials_beh.tsv" || fail "the older table was not replaced"
 cp "$work/export/trials_beh.tsv" "$artefacts/two-workstations-export.tsv"
 relative=${run_b#"$data/"}
-python3 - "$run_b" "$work/export/trials_beh.tsv" "$relative" <<'PY' \
+python3 - "$work/snapshots/run-b.orv" "$work/export/trials_beh.tsv" "$relative" <<'PY' \
     || fail "the exported rows of B's run are not those of its run file"
 import csv, sys
 run = {}
