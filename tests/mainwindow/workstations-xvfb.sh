@@ -331,8 +331,8 @@ echo "d: a run deleted on A is reported gone on B"
 # Nothing is selected since A's client went with its run: the whole folder is exported.
 click_at "$database_a" 394 209 268 195 # Exportieren …
 chooser=$(window a "^Ordner für die exportierte Tabelle wählen$" 10 "no folder chooser for the export")
-sleep 0.3
-xdotool type --delay 20 "$work/export"
+sleep 0.3 # its name field takes the focus once the dialog is shown
+xdotool windowfocus --sync "$chooser" type --delay 20 "$work/export"
 keys "$chooser" Return
 answer a "^Bestätigung$" Return "no question before replacing the older export"
 box=$(window a "^ORVA Hinweis$" 30 "no message at the end of the export")
