@@ -195,7 +195,7 @@ void ClientDatabaseDialog::onRunClicked(int row, bool doubleClick)
 
 void ClientDatabaseDialog::onDelete()
 {
-    const ORVA_Proband *run = m_database.runToDelete();
+    const std::optional<ORVA_Proband> run = m_database.runToDelete();
     updateDeleteButton();
     if (!run)
         return;

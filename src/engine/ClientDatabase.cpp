@@ -143,7 +143,7 @@ int ClientDatabase::accept()
     return m_clientChosen ? kContinueWithClient : kOpenRun;
 }
 
-const ORVA_Proband *ClientDatabase::runToDelete()
+std::optional<ORVA_Proband> ClientDatabase::runToDelete()
 {
     m_mayDelete = false;
     if (m_runSelection >= 0) {
@@ -151,7 +151,7 @@ const ORVA_Proband *ClientDatabase::runToDelete()
         m_chosen = run ? std::optional<ORVA_Proband>(*run) : std::nullopt;
         m_clientChosen = false;
     }
-    return m_chosen ? &*m_chosen : nullptr;
+    return m_chosen;
 }
 
 void ClientDatabase::reloadAfterDeletion()

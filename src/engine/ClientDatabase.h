@@ -60,8 +60,10 @@ public:
     bool mayDelete() const { return m_mayDelete; }
     void setMayDelete(bool may) { m_mayDelete = may; }
 
-    /// For "Löschen": the selected run becomes the chosen record; nullptr when none is chosen.
-    const ORVA_Proband *runToDelete();
+    /// For "Löschen": the selected run becomes the chosen record; none when none is chosen. A
+    /// copy: while the operator is asked, the list may be read again (another workstation saved
+    /// or deleted a run), and the run asked about is still the one deleted.
+    std::optional<ORVA_Proband> runToDelete();
     /// After a run file was deleted and the client list rebuilt: the rows are filled again, the
     /// selected client stays selected with its runs shown while it has runs left (else nobody is
     /// selected or chosen), and no run is selected.

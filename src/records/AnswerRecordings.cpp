@@ -400,8 +400,13 @@ Status AnswerRecordings::save(const QString &runFilePath, const AnswerSet &set)
         if (!names.contains(name))
             QFile::remove(QDir(folder).filePath(name));
     }
-    // Whoever may read the run file may open its folder.
-    return setMode(folder, *mode | ((*mode & 0444) >> 2));
+    // Whoever may read the run file may open its folder; who may besides delete the run file
+    // from the folder that holds it (the group of a shared data folder, whatever the umask of
+    // the operator who saved it) may delete the recordings with it.
+    const mode_t readers = *mode & 0444;
+    const mode_t deleters =
+        modeOf(QFileInfo(runFilePath).absolutePath()).value_or(0) & (readers >> 1);
+    return setMode(folder, *mode | (readers >> 2) | deleters);
 }
 
 Result<AnswerSet> AnswerRecordings::load(const QString &runFilePath)

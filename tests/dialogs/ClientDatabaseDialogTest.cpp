@@ -85,6 +85,7 @@ private slots:
     void headersSortButOnlyTheRunDate();
     void deletionAsksDeletesAndEmptiesTheRunSelection();
     void deletionNotConfirmedDeletesNothing();
+    void deletionAskedWhileTheRunGoesElsewhereDeletesThatRun();
     void exportWritesTheSelectedClientsRunsAndAsksBeforeReplacing();
     void openDialogFollowsTheRebuiltList();
 
@@ -317,6 +318,45 @@ void ClientDatabaseDialogTest::deletionNotConfirmedDeletesNothing()
                                 });
     QCOMPARE(dialog.run(), ClientDatabase::kNothingChosen);
     QVERIFY(m_deleted.isEmpty());
+}
+
+void ClientDatabaseDialogTest::deletionAskedWhileTheRunGoesElsewhereDeletesThatRun()
+{
+    ClientDatabase database(m_list, StringTable::german(), 0);
+    ScriptedDialogRunner runner;
+    QS_ListControl *runs = nullptr;
+    runner.scripts << [&](QDialog &dialog) {
+        runs = list(dialog, ClientDatabaseDialog::kRunsId);
+        clickRow(dialog, ClientDatabaseDialog::kClientsId, 1); // Fe, Ida
+        clickRow(dialog, ClientDatabaseDialog::kRunsId, 0); // 14:30
+        button(dialog, ClientDatabaseDialog::kDeleteId)->click();
+        dialog.reject();
+    };
+    // While the question is open, another workstation deletes that run; the main window reads
+    // the folder again, and the open dialog follows.
+    runner.boxes.whileShown = [&](const test::RecordingMessageBoxes::Box &box) {
+        if (box.text != StringTable::german().text(361))
+            return;
+        const QList<QList<ORVA_Proband>> before = m_list.runs();
+        m_list.getProbandList(QStringLiteral("/nonexistent"), QStringLiteral("de_de"),
+                              [](const QString &, ORVA_Proband &) { return false; });
+        for (const QList<ORVA_Proband> &client : before) {
+            for (const ORVA_Proband &kept : client) {
+                if (kept.runFile() != QStringLiteral("Fe-14.orv"))
+                    m_list.addRun(kept);
+            }
+        }
+        m_list.sortClients();
+        QTRY_COMPARE_WITH_TIMEOUT(runs->rowCount(), 1, 10000);
+    };
+    ClientDatabaseDialog dialog(StringTable::german(), database, runner,
+                                [this](const ORVA_Proband &doomed) {
+                                    m_deleted << doomed.runFile();
+                                    return true;
+                                });
+    (void)dialog.run();
+    // The run asked about, which the caller finds gone and says so; never Ida's other run.
+    QCOMPARE(m_deleted, QStringList({ "Fe-14.orv" }));
 }
 
 void ClientDatabaseDialogTest::exportWritesTheSelectedClientsRunsAndAsksBeforeReplacing()

@@ -51,6 +51,8 @@ private slots:
     void clientColumnsSortByTheirKind();
     void deletionKeepsTheClientWhileItHasRuns();
     void deletingTheLastRunOfTheClientChoosesNobody();
+    void runToDeleteOutlivesTheListReadAgain_data();
+    void runToDeleteOutlivesTheListReadAgain();
     void clicksBesideTheRowsChangeNothing();
 
 private:
@@ -119,7 +121,7 @@ void ClientDatabaseTest::deletionKeepsTheClientWhileItHasRuns()
     database.open();
     QVERIFY(database.clickClient(0));
     QVERIFY(database.clickRun(1));
-    const ORVA_Proband *doomed = database.runToDelete();
+    const std::optional<ORVA_Proband> doomed = database.runToDelete();
     QVERIFY(doomed);
     QCOMPARE(doomed->runFile(), QStringLiteral("Fe-Ida-30.orv"));
     QVERIFY(!database.mayDelete());
@@ -154,6 +156,42 @@ void ClientDatabaseTest::deletingTheLastRunOfTheClientChoosesNobody()
     QCOMPARE(database.clientSelection(), -1);
     QCOMPARE(database.runCount(), 0);
     QCOMPARE(database.accept(), ClientDatabase::kNothingChosen);
+}
+
+void ClientDatabaseTest::runToDeleteOutlivesTheListReadAgain_data()
+{
+    QTest::addColumn<int>("client");
+    QTest::addColumn<int>("runsLeft");
+    QTest::newRow("the client has other runs") << 0 << 2; // Fe
+    QTest::newRow("the client's last run") << 2 << 0; // Bad
+}
+
+void ClientDatabaseTest::runToDeleteOutlivesTheListReadAgain()
+{
+    // While the operator is asked, another workstation deletes the run and the open dialog reads
+    // the list again: Yes deletes the run asked about, never the client's next one.
+    QFETCH(int, client);
+    QFETCH(int, runsLeft);
+    ClientDatabase database(m_list, StringTable::german(), 0);
+    database.open();
+    QVERIFY(database.clickClient(client));
+    QVERIFY(database.clickRun(0));
+    const std::optional<ORVA_Proband> doomed = database.runToDelete();
+    QVERIFY(doomed);
+    const QString asked = doomed->runFile();
+
+    ClientList rebuilt;
+    for (const QList<ORVA_Proband> &runs : m_list.runs()) {
+        for (const ORVA_Proband &kept : runs) {
+            if (kept.runFile() != asked)
+                rebuilt.addRun(kept);
+        }
+    }
+    rebuilt.sortClients();
+    m_list = rebuilt;
+    database.reloadAfterDeletion();
+    QCOMPARE(database.runCount(), runsLeft);
+    QCOMPARE(doomed->runFile(), asked);
 }
 
 void ClientDatabaseTest::clicksBesideTheRowsChangeNothing()

@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <functional>
+
 namespace orva::test {
 
 /// Records every box the code under test shows and answers from a script (default: the first
@@ -28,10 +30,15 @@ public:
     {
         boxes.append({ title, text, icon, buttons, MessageAnswer::Ok });
         boxes.last().answer = answer(buttons);
-        return boxes.last().answer;
+        const Box box = boxes.last();
+        if (whileShown)
+            whileShown(box);
+        return box.answer;
     }
 
     QList<Box> boxes;
+    /// What happens while a box is open (the event loop runs on), before it is answered.
+    std::function<void(const Box &)> whileShown;
     QList<MessageAnswer> answers; ///< answers given in order; the default once it runs out
 
 private:

@@ -521,7 +521,7 @@ void MainWindowRunTest::databaseOpensAndDeletesExactlyTheChosenRun()
         database.open();
         if (!database.clickClient(0) || !database.clickRun(rowOf(database, first)))
             return int(ClientDatabase::kNothingChosen);
-        const ORVA_Proband *run = database.runToDelete();
+        const std::optional<ORVA_Proband> run = database.runToDelete();
         if (run && deleteRun(*run))
             database.reloadAfterDeletion();
         return database.accept();

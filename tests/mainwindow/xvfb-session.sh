@@ -48,7 +48,8 @@ start_watchdog() {
         kill -TERM "$script"
     ) >/dev/null 2>&1 &
     watchdog_pid=$!
-    trap 'echo "FAIL: the test ran out of its $1 s"; exit 124' TERM
+    # The seconds are put in now: when the trap runs, $1 is whatever function is running's.
+    trap "echo 'FAIL: the test ran out of its $1 s'; exit 124" TERM
 }
 stop_watchdog() {
     [ -n "$watchdog_pid" ] || return 0

@@ -134,18 +134,26 @@ void AnswerRecordingsTest::readsBackWhatItSaved()
 
 void AnswerRecordingsTest::takesTheRunFilesPermissions_data()
 {
+    QTest::addColumn<int>("languageFolderMode");
     QTest::addColumn<int>("runMode");
     QTest::addColumn<int>("folderMode");
-    QTest::newRow("the client's alone") << 0600 << 0700;
-    QTest::newRow("the group may read") << 0640 << 0750;
-    QTest::newRow("everyone may read") << 0644 << 0755;
+    QTest::newRow("the client's alone") << 0700 << 0600 << 0700;
+    QTest::newRow("the group may read") << 0700 << 0640 << 0750;
+    QTest::newRow("everyone may read") << 0700 << 0644 << 0755;
+    // A shared data folder: an operator of the group who may delete the run file, saved under
+    // another operator's umask, may delete its recordings too.
+    QTest::newRow("shared, saved with umask 022") << 02770 << 0644 << 0775;
+    QTest::newRow("shared, the group may write") << 02770 << 0660 << 0770;
+    QTest::newRow("shared, the group may not read") << 02770 << 0600 << 0700;
 }
 
 void AnswerRecordingsTest::takesTheRunFilesPermissions()
 {
+    QFETCH(int, languageFolderMode);
     QFETCH(int, runMode);
     QFETCH(int, folderMode);
     QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), mode_t(languageFolderMode)), 0);
     const QString run = dir.filePath(QStringLiteral("run.orv"));
     QVERIFY(writeRunFile(run, mode_t(runMode)));
     const mode_t previous = ::umask(0); // whatever the umask, the run file's permissions count
