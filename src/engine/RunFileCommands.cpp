@@ -74,13 +74,21 @@ bool RunFileCommands::save()
         return false;
     m_controller.setStateText(QString());
     m_view.storeComment();
-    const ClientFiles::FileName name =
-        ClientFiles::constructFileName(true, m_experiment.client(), runForFileName(), m_strings);
-    if (!refuseUnnamed(name))
-        return false;
     bool written = false;
-    const Status named = ClientFiles::withFreeRunPath(
-        name.path, [&](const QString &freePath) { written = writeRun(freePath); });
+    const auto write = [&](const QString &path) { written = writeRun(path); };
+    const QString runFile = m_keeping ? m_keeping->runFile() : QString();
+    Status named = Status::success();
+    if (!runFile.isEmpty() && QFileInfo::exists(runFile)) {
+        // The run's own file, not a second one beside it: a corrected copy under a new name
+        // would leave the file the database lists uncorrected.
+        named = ClientFiles::withRunPath(runFile, write);
+    } else {
+        const ClientFiles::FileName name = ClientFiles::constructFileName(
+            true, m_experiment.client(), runForFileName(), m_strings);
+        if (!refuseUnnamed(name))
+            return false;
+        named = ClientFiles::withFreeRunPath(name.path, write);
+    }
     if (!named.ok()) {
         reportSaveFailure(m_boxes, m_strings, kRunNotSaved, named);
         return false;
@@ -160,8 +168,11 @@ bool RunFileCommands::writeRun(const QString &path)
     Status written = m_experiment.write(path);
     if (written.ok())
         written = writeAnswers(path);
-    if (written.ok())
+    if (written.ok()) {
+        if (m_keeping)
+            m_keeping->setRunFile(path);
         return true;
+    }
     // The run stays unsaved, so that it can be saved again once there is room.
     reportSaveFailure(m_boxes, m_strings, kRunNotSaved, written);
     return false;
@@ -189,6 +200,13 @@ void RunFileCommands::openAnswers(const QString &runPath)
         return;
     }
     m_keeping->setAnswers(std::move(read.value()));
+}
+
+void RunFileCommands::openedFromFile(const QString &runPath)
+{
+    openAnswers(runPath);
+    if (m_keeping)
+        m_keeping->setRunFile(runPath);
 }
 
 bool RunFileCommands::closeForExit()
@@ -258,6 +276,8 @@ void RunFileCommands::offerUnsavedRun(int uiLanguage)
         m_controller.setProgramState(ProgramState::ExpCompleted);
         m_controller.setRunState(complete ? RunState::Finished : RunState::Aborted);
         openAnswers(path);
+        if (m_keeping)
+            m_keeping->setRunFile(QString()); // the kept file goes below: saved anew
         m_view.showClient();
         m_view.runOpened();
     }

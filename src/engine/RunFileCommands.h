@@ -71,10 +71,15 @@ public:
     /// A run was opened from `runPath`: its recorded answers are read back. A recording that
     /// cannot be read is logged and leaves the run without recordings.
     void openAnswers(const QString &runPath);
+    /// A run was opened from its file `runPath` in the data folder: its recorded answers are read
+    /// back (openAnswers), and a save of the run, once a review changed it, replaces that file.
+    void openedFromFile(const QString &runPath);
     /// File > New: asks to save an unsaved run, then whether the next run is for the same
     /// client, and empties the run model.
     void newRun();
-    /// File > Save under the name made from client and run (a free one; "-2", … when taken).
+    /// File > Save under the name made from client and run (a free one; "-2", … when taken); a
+    /// run that has its file already (opened, or saved before a review changed it) replaces that
+    /// file with its recordings, so that one file holds the run as corrected.
     bool save();
     /// File > Save As under a name the operator chooses; an existing file is replaced only
     /// after a Yes.
@@ -97,8 +102,8 @@ private:
     ClientFiles::Run runForFileName() const;
     /// True when `name` was built; otherwise tells the operator why there is none.
     bool refuseUnnamed(const ClientFiles::FileName &name) const;
-    /// Writes the run to `path`, then its recorded answers beside it; the failure's box when
-    /// either fails.
+    /// Writes the run to `path`, then its recorded answers beside it, and `path` becomes the
+    /// run's file; the failure's box when either fails.
     bool writeRun(const QString &path);
     /// The recorded answers beside the run file `path`; none there when the run has none.
     [[nodiscard]] Status writeAnswers(const QString &path);
