@@ -92,9 +92,11 @@ public:
     /// are let go. False, with nothing changed but the abort, when the operator cancels.
     bool closeForExit();
     /// The program is ended from outside: a run still going is aborted, an unsaved run goes to
-    /// unsavedRunPath() untold, the own lists are written.
+    /// unsavedRunPath() untold (with a note of the run file it belongs to, when it has one), the
+    /// own lists are written.
     void closeForTermination();
-    /// At the next start: asks whether the kept run is to be opened, and opens it.
+    /// At the next start: asks whether the kept run is to be opened, and opens it; saved, it
+    /// goes back into the run file it belonged to.
     void offerUnsavedRun(int uiLanguage);
     const QString &unsavedRunPath() const { return m_unsavedRunPath; }
 
@@ -109,6 +111,9 @@ private:
     [[nodiscard]] Status writeAnswers(const QString &path);
     /// Save and Save As are allowed now.
     bool maySave() const;
+    /// The run file of the run kept at termination, from the note beside it; empty when it had
+    /// none, or when that file is no longer a run file of the data folder.
+    QString keptRunFile() const;
 
     ORVA_Experiment &m_experiment;
     RunController &m_controller;

@@ -182,6 +182,7 @@ private slots:
     void recordedAnswersOfTheRunKeptAtTerminationComeBackWithIt();
     void savingACorrectedRunReplacesItsOwnFile_data();
     void savingACorrectedRunReplacesItsOwnFile();
+    void correctedRunKeptAtTerminationGoesBackIntoItsOwnFile();
 };
 
 void RunFileCommandsTest::saveNamesTheFileAfterClientAndRunOnce()
@@ -444,6 +445,33 @@ void RunFileCommandsTest::savingACorrectedRunReplacesItsOwnFile()
     for (const QString &recordings : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         QVERIFY2(names.contains(recordings + QStringLiteral(".orv")), qPrintable(recordings));
     QCOMPARE(session.controller.runState(), RunState::Saved);
+}
+
+void RunFileCommandsTest::correctedRunKeptAtTerminationGoesBackIntoItsOwnFile()
+{
+    Session session;
+    session.finishPreTest();
+    session.keeping.setAnswers(recordedAnswers());
+    QVERIFY(session.files.save());
+    const QString runFile = session.keeping.runFile();
+    const int corrected = session.experiment.measurement(0).reactionTime + 37;
+    session.experiment.measurement(0).reactionTime = corrected;
+    session.controller.setProgramState(ProgramState::ExpCompleted);
+    session.controller.setRunState(RunState::Finished);
+    session.files.closeForTermination();
+
+    // The next start knows nothing of the run but what was kept.
+    session.keeping.startRun();
+    session.boxes.answers << MessageAnswer::Yes;
+    session.files.offerUnsavedRun(DE_DE);
+    QCOMPARE(session.keeping.runFile(), runFile);
+    QVERIFY(session.files.save());
+    QCOMPARE(session.runFiles(), QStringList { QFileInfo(runFile).fileName() });
+    QCOMPARE(storedMeasurement(runFile, 1), std::optional(corrected));
+    QVERIFY(sameAnswers(answersBeside(runFile), recordedAnswers()));
+    const QFileInfo kept(session.files.unsavedRunPath());
+    QCOMPARE(kept.dir().entryList({ kept.fileName() + QLatin1Char('*') }, QDir::Files),
+             QStringList()); // nothing of the kept run is left
 }
 
 QTEST_GUILESS_MAIN(RunFileCommandsTest)
