@@ -26,7 +26,7 @@ stop_sound() { # parec first, which would complain about its server going
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
-    parec_pid= pulse_pid=
+    parec_pid='' pulse_pid=''
 }
 trap 'stop_sound; cleanup' EXIT
 skip() {
