@@ -92,6 +92,7 @@ void AnswerKeeping::startRun()
 {
     presentationCancelled();
     m_set = {};
+    m_runFile.clear();
 }
 
 void AnswerKeeping::syllableStarted(int presentation, qint64 syllableStartFrame)

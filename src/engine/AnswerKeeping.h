@@ -31,7 +31,8 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }
 
-    /// A new run: the answers and corrections of the previous one are dropped.
+    /// A new run: the answers and corrections of the previous one are dropped, and it has no run
+    /// file yet.
     void startRun();
     /// Presentation `presentation` (from 1) leaves the output at input frame
     /// `syllableStartFrame`; its answer is recorded from a little before.
@@ -50,6 +51,10 @@ public:
     const AnswerSet &answers() const { return m_set; }
     /// The answers of a run opened from a file, or after a review was taken over.
     void setAnswers(AnswerSet set);
+    /// The run file the answers are kept beside: the one the run was opened from or last saved
+    /// to; empty for a run that has none yet. A save of the run replaces this file.
+    const QString &runFile() const { return m_runFile; }
+    void setRunFile(const QString &path) { m_runFile = path; }
     /// Answers whose onset is still being looked for.
     int pendingAnalyses() const { return m_pendingAnalyses; }
     /// Waits until every finished answer is analysed and kept (before a save, in tests).
@@ -71,6 +76,7 @@ private:
     std::deque<int> m_presentations; // of the answers begun and not finished yet, oldest first
     int m_pendingAnalyses = 0;
     AnswerSet m_set;
+    QString m_runFile;
 };
 
 } // namespace orva

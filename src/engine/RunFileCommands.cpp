@@ -6,6 +6,8 @@
 #include "engine/RunController.h"
 #include "records/AnswerRecordings.h"
 #include "records/RunFile.h"
+#include "records/RunFileRemoval.h"
+#include "support/AtomicFileWriter.h"
 #include "support/Logger.h"
 #include "support/MessageBoxes.h"
 #include "support/SaveFailure.h"
@@ -17,6 +19,16 @@
 #include <QFileInfo>
 
 namespace orva {
+
+namespace {
+
+/// Beside the run kept at termination: the path of the run file it belongs to, when it has one.
+QString runFileNote(const QString &keptRunPath)
+{
+    return keptRunPath + QStringLiteral(".runfile");
+}
+
+} // namespace
 
 RunFileCommands::RunFileCommands(ORVA_Experiment &experiment,
                                  RunController &controller,
@@ -74,13 +86,21 @@ bool RunFileCommands::save()
         return false;
     m_controller.setStateText(QString());
     m_view.storeComment();
-    const ClientFiles::FileName name =
-        ClientFiles::constructFileName(true, m_experiment.client(), runForFileName(), m_strings);
-    if (!refuseUnnamed(name))
-        return false;
     bool written = false;
-    const Status named = ClientFiles::withFreeRunPath(
-        name.path, [&](const QString &freePath) { written = writeRun(freePath); });
+    const auto write = [&](const QString &path) { written = writeRun(path); };
+    const QString runFile = m_keeping ? m_keeping->runFile() : QString();
+    Status named = Status::success();
+    if (!runFile.isEmpty() && QFileInfo::exists(runFile)) {
+        // The run's own file, not a second one beside it: a corrected copy under a new name
+        // would leave the file the database lists uncorrected.
+        named = ClientFiles::withRunPath(runFile, write);
+    } else {
+        const ClientFiles::FileName name = ClientFiles::constructFileName(
+            true, m_experiment.client(), runForFileName(), m_strings);
+        if (!refuseUnnamed(name))
+            return false;
+        named = ClientFiles::withFreeRunPath(name.path, write);
+    }
     if (!named.ok()) {
         reportSaveFailure(m_boxes, m_strings, kRunNotSaved, named);
         return false;
@@ -160,8 +180,11 @@ bool RunFileCommands::writeRun(const QString &path)
     Status written = m_experiment.write(path);
     if (written.ok())
         written = writeAnswers(path);
-    if (written.ok())
+    if (written.ok()) {
+        if (m_keeping)
+            m_keeping->setRunFile(path);
         return true;
+    }
     // The run stays unsaved, so that it can be saved again once there is room.
     reportSaveFailure(m_boxes, m_strings, kRunNotSaved, written);
     return false;
@@ -191,6 +214,13 @@ void RunFileCommands::openAnswers(const QString &runPath)
     m_keeping->setAnswers(std::move(read.value()));
 }
 
+void RunFileCommands::openedFromFile(const QString &runPath)
+{
+    openAnswers(runPath);
+    if (m_keeping)
+        m_keeping->setRunFile(runPath);
+}
+
 bool RunFileCommands::closeForExit()
 {
     if (m_controller.isRunActive())
@@ -214,6 +244,12 @@ void RunFileCommands::closeForTermination()
         Status kept = m_experiment.write(m_unsavedRunPath);
         if (kept.ok())
             kept = writeAnswers(m_unsavedRunPath);
+        // A run opened or saved before goes back into its own file when it is saved at last.
+        const QString runFile = m_keeping ? m_keeping->runFile() : QString();
+        if (kept.ok() && !runFile.isEmpty())
+            kept = AtomicFileWriter::write(runFileNote(m_unsavedRunPath), runFile.toUtf8());
+        else
+            QFile::remove(runFileNote(m_unsavedRunPath));
         logMessage(1,
                    kept.ok()
                        ? QStringLiteral("   OTE 10: unsaved run kept in %1\n").arg(m_unsavedRunPath)
@@ -258,6 +294,8 @@ void RunFileCommands::offerUnsavedRun(int uiLanguage)
         m_controller.setProgramState(ProgramState::ExpCompleted);
         m_controller.setRunState(complete ? RunState::Finished : RunState::Aborted);
         openAnswers(path);
+        if (m_keeping)
+            m_keeping->setRunFile(keptRunFile());
         m_view.showClient();
         m_view.runOpened();
     }
@@ -266,7 +304,24 @@ void RunFileCommands::offerUnsavedRun(int uiLanguage)
     if (!removed.ok())
         logMessage(1, QStringLiteral("ERROR: %1\n").arg(removed.error()));
     QFile::remove(path);
+    QFile::remove(runFileNote(path));
     m_view.stateChanged();
+}
+
+QString RunFileCommands::keptRunFile() const
+{
+    QFile note(runFileNote(m_unsavedRunPath));
+    if (!note.open(QIODevice::ReadOnly))
+        return QString();
+    const QString runFile = QString::fromUtf8(note.readAll());
+    // Only a run file of the data folder is written back to; otherwise the run gets a new one.
+    const Status inside = RunFileRemoval::checkInside(
+        runFile, QStringLiteral("%1/%2").arg(m_dataDirectory, m_experiment.languageCode()));
+    if (!inside.ok()) {
+        logMessage(1, QStringLiteral("   the kept run is saved anew: %1\n").arg(inside.error()));
+        return QString();
+    }
+    return runFile;
 }
 
 } // namespace orva

@@ -71,10 +71,15 @@ public:
     /// A run was opened from `runPath`: its recorded answers are read back. A recording that
     /// cannot be read is logged and leaves the run without recordings.
     void openAnswers(const QString &runPath);
+    /// A run was opened from its file `runPath` in the data folder: its recorded answers are read
+    /// back (openAnswers), and a save of the run, once a review changed it, replaces that file.
+    void openedFromFile(const QString &runPath);
     /// File > New: asks to save an unsaved run, then whether the next run is for the same
     /// client, and empties the run model.
     void newRun();
-    /// File > Save under the name made from client and run (a free one; "-2", … when taken).
+    /// File > Save under the name made from client and run (a free one; "-2", … when taken); a
+    /// run that has its file already (opened, or saved before a review changed it) replaces that
+    /// file with its recordings, so that one file holds the run as corrected.
     bool save();
     /// File > Save As under a name the operator chooses; an existing file is replaced only
     /// after a Yes.
@@ -87,9 +92,11 @@ public:
     /// are let go. False, with nothing changed but the abort, when the operator cancels.
     bool closeForExit();
     /// The program is ended from outside: a run still going is aborted, an unsaved run goes to
-    /// unsavedRunPath() untold, the own lists are written.
+    /// unsavedRunPath() untold (with a note of the run file it belongs to, when it has one), the
+    /// own lists are written.
     void closeForTermination();
-    /// At the next start: asks whether the kept run is to be opened, and opens it.
+    /// At the next start: asks whether the kept run is to be opened, and opens it; saved, it
+    /// goes back into the run file it belonged to.
     void offerUnsavedRun(int uiLanguage);
     const QString &unsavedRunPath() const { return m_unsavedRunPath; }
 
@@ -97,13 +104,16 @@ private:
     ClientFiles::Run runForFileName() const;
     /// True when `name` was built; otherwise tells the operator why there is none.
     bool refuseUnnamed(const ClientFiles::FileName &name) const;
-    /// Writes the run to `path`, then its recorded answers beside it; the failure's box when
-    /// either fails.
+    /// Writes the run to `path`, then its recorded answers beside it, and `path` becomes the
+    /// run's file; the failure's box when either fails.
     bool writeRun(const QString &path);
     /// The recorded answers beside the run file `path`; none there when the run has none.
     [[nodiscard]] Status writeAnswers(const QString &path);
     /// Save and Save As are allowed now.
     bool maySave() const;
+    /// The run file of the run kept at termination, from the note beside it; empty when it had
+    /// none, or when that file is no longer a run file of the data folder.
+    QString keptRunFile() const;
 
     ORVA_Experiment &m_experiment;
     RunController &m_controller;

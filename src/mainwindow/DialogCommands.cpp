@@ -228,7 +228,7 @@ void DialogCommands::openRun(const ORVA_Proband &run)
     m_controller.setStateText(strings.text(Text::kRunLoaded));
     m_controller.setProgramState(ProgramState::DataLoaded);
     m_controller.setRunState(RunState::Loaded);
-    m_files.openAnswers(run.runFile());
+    m_files.openedFromFile(run.runFile());
     logMessage(1, QStringLiteral("   OFO 50: opened %1\n").arg(run.runFile()));
     m_view.showClient();
     m_view.runOpened();

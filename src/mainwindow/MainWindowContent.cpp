@@ -390,7 +390,8 @@ void MainWindowContent::reviewAnswers()
         experiment().measurement(int(i)) = review.measurements()[i];
     experiment().calcStatistics();
     m_keeping->setAnswers(review.set());
-    // The corrected run is one to save: under a name of its own, as a finished run is.
+    // The corrected run is one to save: into the file it was opened from or saved to, or under a
+    // name of its own when it has none yet, as a finished run is.
     m_controller->setProgramState(ProgramState::ExpCompleted);
     m_controller->setRunState(RunState::Finished);
     stateChanged();

@@ -108,10 +108,12 @@ QString ClientFiles::runNamesLockPath(const QString &folder)
     return FileLock::lockPathFor(QDir(folder).filePath(QStringLiteral("run-names")));
 }
 
-Status ClientFiles::withFreeRunPath(const QString &path,
-                                    const std::function<void(const QString &freePath)> &write)
+namespace {
+
+/// Takes the lock of the run file names of `path`'s folder into `lock`; fails only when another
+/// program holds it too long. Where the file system cannot lock, the caller goes on unlocked.
+Status lockRunNames(FileLock &lock, const QString &path)
 {
-    FileLock lock(runNamesLockPath(QFileInfo(path).path()));
     switch (lock.lock(FileLock::kWriteWait)) {
     case FileLock::Outcome::Locked:
         break;
@@ -124,7 +126,30 @@ Status ClientFiles::withFreeRunPath(const QString &path,
                    lock.error().toUtf8().constData());
         break;
     }
+    return Status::success();
+}
+
+} // namespace
+
+Status ClientFiles::withFreeRunPath(const QString &path,
+                                    const std::function<void(const QString &freePath)> &write)
+{
+    FileLock lock(runNamesLockPath(QFileInfo(path).path()));
+    const Status locked = lockRunNames(lock, path);
+    if (!locked.ok())
+        return locked;
     write(freeRunPath(path));
+    return Status::success();
+}
+
+Status ClientFiles::withRunPath(const QString &path,
+                                const std::function<void(const QString &path)> &write)
+{
+    FileLock lock(runNamesLockPath(QFileInfo(path).path()));
+    const Status locked = lockRunNames(lock, path);
+    if (!locked.ok())
+        return locked;
+    write(path);
     return Status::success();
 }
 

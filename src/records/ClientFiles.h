@@ -68,6 +68,11 @@ public:
     /// takes; where the file system cannot lock, `write` is called unlocked.
     static Status withFreeRunPath(const QString &path,
                                   const std::function<void(const QString &freePath)> &write);
+    /// Hands `path` itself to `write` under the same lock: a run that has its file already
+    /// replaces it in place, and no other program chooses that name meanwhile. Fails as
+    /// withFreeRunPath() does.
+    static Status withRunPath(const QString &path,
+                              const std::function<void(const QString &path)> &write);
     /// The lock file of the run file names of `folder`.
     static QString runNamesLockPath(const QString &folder);
 };

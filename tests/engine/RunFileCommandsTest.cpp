@@ -2,6 +2,7 @@
 #include "engine/RunFileCommands.h"
 
 #include "engine/AnswerKeeping.h"
+#include "engine/AnswerRunEvents.h"
 #include "engine/ORVA_Experiment.h"
 #include "engine/RunController.h"
 #include "fakes/ManualClock.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +71,7 @@ struct Session
         experiment.client().birthday() = ORVA_Date(15, 6, 2000);
         files.setSavePathChooser(&chooser);
         files.setAnswerKeeping(&keeping);
+        controller.setEvents(&answerEvents); // a run's start drops the answers, as in the window
         controller.setProgramState(ProgramState::Idle);
     }
 
@@ -98,6 +101,12 @@ struct Session
     CountingView view;
     FixedPath chooser;
     AnswerKeeping keeping;
+    AnswerRunEvents answerEvents { keeping,
+                                   controller,
+                                   experiment,
+                                   clock,
+                                   [](qint64) { return std::optional<qint64>(); },
+                                   [] { return true; } };
     RunFileCommands files { experiment,    controller,
                             dataDirectory, data.filePath(QStringLiteral("unsaved-run.orv")),
                             boxes,         StringTable::german(),
@@ -131,6 +140,18 @@ AnswerSet answersBeside(const QString &runFile)
     return read.ok() ? read.value() : AnswerSet();
 }
 
+/// The stored value of measurement `k` (from 1) in a run file; nothing when it has none.
+std::optional<int> storedMeasurement(const QString &runFile, int k)
+{
+    QFile file(runFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("\\r\\nMessung%1=(-?\\d+)\\r\\n").arg(k))
+            .match(QString::fromUtf8(file.readAll()));
+    return match.hasMatch() ? std::optional(match.captured(1).toInt()) : std::nullopt;
+}
+
 bool sameAnswers(const AnswerSet &a, const AnswerSet &b)
 {
     if (a.answers.size() != b.answers.size() || a.corrections != b.corrections)
@@ -159,6 +180,9 @@ private slots:
     void runKeptAtTerminationIsOfferedAtTheNextStart();
     void recordedAnswersAreSavedWithTheRunFileAndDroppedWithANewRun();
     void recordedAnswersOfTheRunKeptAtTerminationComeBackWithIt();
+    void savingACorrectedRunReplacesItsOwnFile_data();
+    void savingACorrectedRunReplacesItsOwnFile();
+    void correctedRunKeptAtTerminationGoesBackIntoItsOwnFile();
 };
 
 void RunFileCommandsTest::saveNamesTheFileAfterClientAndRunOnce()
@@ -319,6 +343,135 @@ void RunFileCommandsTest::recordedAnswersOfTheRunKeptAtTerminationComeBackWithIt
     QVERIFY(next.files.save());
     const QString runFile = next.data.filePath("de_de/" + next.runFiles().value(0));
     QVERIFY(sameAnswers(answersBeside(runFile), recordedAnswers()));
+}
+
+/// What happens to a saved run before the run at hand is corrected and saved.
+enum class BeforeCorrection {
+    OpenedFromItsFile, ///< opened again from the data folder, as the client database does
+    KeptOpen, ///< saved, then reviewed without being opened again
+    OpenedFileDeletedMeanwhile, ///< opened; then another workstation deleted its file
+    OpenedThenNewRun, ///< opened; then File > New and a run of its own
+    OpenedThenRunStarted, ///< opened; then a run started straight away
+};
+
+void RunFileCommandsTest::savingACorrectedRunReplacesItsOwnFile_data()
+{
+    QTest::addColumn<BeforeCorrection>("before");
+    QTest::addColumn<bool>("intoTheFirstFile"); // the save replaces the file saved first
+    QTest::addColumn<int>("runFiles");
+    QTest::newRow("opened from its file") << BeforeCorrection::OpenedFromItsFile << true << 1;
+    QTest::newRow("saved and kept open") << BeforeCorrection::KeptOpen << true << 1;
+    QTest::newRow("its file deleted meanwhile")
+        << BeforeCorrection::OpenedFileDeletedMeanwhile << false << 1;
+    QTest::newRow("opened, then File > New and a run")
+        << BeforeCorrection::OpenedThenNewRun << false << 2;
+    QTest::newRow("opened, then a run started")
+        << BeforeCorrection::OpenedThenRunStarted << false << 2;
+}
+
+void RunFileCommandsTest::savingACorrectedRunReplacesItsOwnFile()
+{
+    QFETCH(BeforeCorrection, before);
+    QFETCH(bool, intoTheFirstFile);
+    QFETCH(int, runFiles);
+    Session session;
+    session.finishPreTest();
+    session.keeping.setAnswers(recordedAnswers());
+    QVERIFY(session.files.save());
+    const QString first = session.data.filePath("de_de/" + session.runFiles().value(0));
+    const std::optional<int> measuredFirst = storedMeasurement(first, 1);
+    QVERIFY(measuredFirst && *measuredFirst > 0);
+    const auto openFirst = [&] {
+        session.boxes.answers << MessageAnswer::Yes; // File > New: the same client
+        session.files.newRun();
+        QCOMPARE(session.experiment.read(first), 0);
+        session.controller.setProgramState(ProgramState::DataLoaded);
+        session.controller.setRunState(RunState::Loaded);
+        session.files.openedFromFile(first);
+        QVERIFY(sameAnswers(session.keeping.answers(), recordedAnswers()));
+    };
+    switch (before) {
+    case BeforeCorrection::OpenedFromItsFile:
+        openFirst();
+        break;
+    case BeforeCorrection::KeptOpen:
+        break;
+    case BeforeCorrection::OpenedFileDeletedMeanwhile:
+        openFirst();
+        QVERIFY(AnswerRecordings::remove(first).ok());
+        QVERIFY(QFile::remove(first));
+        break;
+    case BeforeCorrection::OpenedThenNewRun:
+        openFirst();
+        session.boxes.answers << MessageAnswer::Yes;
+        session.files.newRun();
+        session.finishPreTest();
+        session.keeping.setAnswers(recordedAnswers());
+        break;
+    case BeforeCorrection::OpenedThenRunStarted:
+        openFirst();
+        session.finishPreTest();
+        session.keeping.setAnswers(recordedAnswers());
+        break;
+    }
+
+    // The review's correction taken over, as the window does it.
+    const int corrected = *measuredFirst + 37;
+    session.experiment.measurement(0).reactionTime = corrected;
+    session.experiment.calcStatistics();
+    AnswerSet reviewed = session.keeping.answers();
+    reviewed.corrections.push_back({ 1, QStringLiteral("Messung"), QString::number(*measuredFirst),
+                                     QString::number(corrected), QStringLiteral("Dr. Berg"),
+                                     QDateTime::currentDateTimeUtc() });
+    session.keeping.setAnswers(reviewed);
+    session.controller.setProgramState(ProgramState::ExpCompleted);
+    session.controller.setRunState(RunState::Finished);
+    QVERIFY(session.files.save());
+
+    const QStringList names = session.runFiles();
+    QCOMPARE(names.size(), runFiles);
+    const QString saved = session.keeping.runFile();
+    QVERIFY(names.contains(QFileInfo(saved).fileName()));
+    QCOMPARE(saved == first, intoTheFirstFile);
+    QCOMPARE(storedMeasurement(saved, 1), std::optional(corrected));
+    // The correction log stands beside the file that holds the corrected value.
+    QVERIFY(sameAnswers(answersBeside(saved), reviewed));
+    if (!intoTheFirstFile && QFileInfo::exists(first)) {
+        QCOMPARE(storedMeasurement(first, 1), measuredFirst); // another run's file is untouched
+        QVERIFY(sameAnswers(answersBeside(first), recordedAnswers()));
+    }
+    // No recordings without their run file.
+    const QDir folder(session.data.filePath(QStringLiteral("de_de")));
+    for (const QString &recordings : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QVERIFY2(names.contains(recordings + QStringLiteral(".orv")), qPrintable(recordings));
+    QCOMPARE(session.controller.runState(), RunState::Saved);
+}
+
+void RunFileCommandsTest::correctedRunKeptAtTerminationGoesBackIntoItsOwnFile()
+{
+    Session session;
+    session.finishPreTest();
+    session.keeping.setAnswers(recordedAnswers());
+    QVERIFY(session.files.save());
+    const QString runFile = session.keeping.runFile();
+    const int corrected = session.experiment.measurement(0).reactionTime + 37;
+    session.experiment.measurement(0).reactionTime = corrected;
+    session.controller.setProgramState(ProgramState::ExpCompleted);
+    session.controller.setRunState(RunState::Finished);
+    session.files.closeForTermination();
+
+    // The next start knows nothing of the run but what was kept.
+    session.keeping.startRun();
+    session.boxes.answers << MessageAnswer::Yes;
+    session.files.offerUnsavedRun(DE_DE);
+    QCOMPARE(session.keeping.runFile(), runFile);
+    QVERIFY(session.files.save());
+    QCOMPARE(session.runFiles(), QStringList { QFileInfo(runFile).fileName() });
+    QCOMPARE(storedMeasurement(runFile, 1), std::optional(corrected));
+    QVERIFY(sameAnswers(answersBeside(runFile), recordedAnswers()));
+    const QFileInfo kept(session.files.unsavedRunPath());
+    QCOMPARE(kept.dir().entryList({ kept.fileName() + QLatin1Char('*') }, QDir::Files),
+             QStringList()); // nothing of the kept run is left
 }
 
 QTEST_GUILESS_MAIN(RunFileCommandsTest)
