@@ -3,7 +3,6 @@
 
 #include "engine/ORVA_Experiment.h"
 #include "engine/RunEndNotices.h"
-#include "engine/SequenceFiller.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
 #include "support/MessageBoxes.h"
@@ -25,13 +24,6 @@ void logVerdictDiagnostics(
     logMessage(4, "   %s 11: ! isKeyPressed = %s\n", tag, yesNo(!keyPressed));
     logMessage(4, "   %s 12: ! None Reaction = %s\n", tag, yesNo(!noAnswer));
     logMessage(4, "   %s 13: Current syllable index = %d\n", tag, index);
-}
-
-// Whole milliseconds between two clock readings in µs, rounded to the nearest.
-int elapsedMs(qint64 fromUs, qint64 toUs)
-{
-    const qint64 us = toUs - fromUs;
-    return static_cast<int>(us >= 0 ? (us + 500) / 1000 : -((-us + 500) / 1000));
 }
 
 } // namespace
@@ -80,31 +72,20 @@ bool RunController::mayPrint() const
     return m_fileRules.mayPrint(m_experiment.mode(), m_runState);
 }
 
-int RunController::modeLabelId() const
+int RunController::modeLabelId(RunMode mode)
 {
-    if (m_experiment.isTraining())
-        return Text::kTrainingName;
-    return m_experiment.isPreTest() ? Text::kPreTestName : Text::kMainTestName;
+    return mode == Training ? Text::kTrainingName
+        : mode == PreTest   ? Text::kPreTestName
+                            : Text::kMainTestName;
 }
 
-void RunController::onStartPreTest()
+void RunController::onStartCommand(RunMode mode)
 {
-    onStartCommand(PreTest, Text::kPreTestName, "OSPT", "Pre Test");
-}
-
-void RunController::onStartMainTest()
-{
-    onStartCommand(MainTest, Text::kMainTestName, "OSMT", "Main Test");
-}
-
-void RunController::onStartTraining()
-{
-    onStartCommand(Training, Text::kTrainingName, "OSTR", "Training");
-}
-
-void RunController::onStartCommand(RunMode mode, int label, const char *tag, const char *name)
-{
-    logMessage(1, "BEGIN: On Start %s\n", name);
+    const char *tag = mode == PreTest ? "OSPT" : mode == MainTest ? "OSMT" : "OSTR";
+    logMessage(1, "BEGIN: On Start %s\n",
+               mode == PreTest        ? "Pre Test"
+                   : mode == MainTest ? "Main Test"
+                                      : "Training");
     if (isRunActive() || isAudioOutputActive()) {
         logMessage(1, "   %s 10: Exp is running; END\n", tag);
         return;
@@ -119,7 +100,7 @@ void RunController::onStartCommand(RunMode mode, int label, const char *tag, con
             return;
         }
     }
-    m_modeLabel = m_strings.text(label);
+    m_modeLabel = m_strings.text(modeLabelId(mode));
     m_stateText.clear();
     logMessage(1, "   %s 40: startExperiment\n", tag);
     startExperiment(mode);
@@ -149,8 +130,7 @@ void RunController::startExperiment(RunMode mode)
     }
     m_programState = ProgramState::ExpRunning;
     m_runState = RunState::Running;
-    m_tooEarlyCount = 0;
-    m_tooEarly = false;
+    m_earlyOnsets.clear();
     m_rejected = false;
 
     m_experiment.prepareRun(mode);
@@ -186,17 +166,11 @@ void RunController::onStart()
     }
     m_stateText = m_strings.text(Text::kRunRunning);
 
-    UserLog &userLog = m_experiment.userLog();
-    QString path;
-    if (m_experiment.createLogFileName(path, true) != 0)
-        userLog.clear();
-    else if (!userLog.holdsUnsavedEntriesFor(path))
-        (void)userLog.loadOrSetAside(path); // an empty history when there is none to read
-    userLog.beginEntry(m_experiment.isTraining() ? 1 : 0);
+    m_history.begin();
     // Adaptive noise track: the run's start level, from the history just loaded.
     m_experiment.adaptiveNoise().begin(m_experiment.isTraining(), m_experiment.client(),
-                                       userLog.lastThreshold());
-    m_modeLabel = m_strings.text(modeLabelId());
+                                       m_experiment.userLog().lastThreshold());
+    m_modeLabel = m_strings.text(modeLabelId(m_experiment.mode()));
 
     m_noise.startContinuous();
     m_presentation.startNoiseFade();
@@ -253,7 +227,7 @@ void RunController::onWaitTimer()
             if (!firstSyllableMayStart())
                 break;
             m_output.stopTimer(WaitTimer);
-            m_modeLabel = m_strings.text(modeLabelId());
+            m_modeLabel = m_strings.text(modeLabelId(m_experiment.mode()));
             m_stateText = m_strings.text(Text::kRunRunning);
             m_startButtonFlag = false;
             m_experiment.firstSyllable();
@@ -321,7 +295,7 @@ void RunController::stopRun(const QString &warning)
 void RunController::startSyllable()
 {
     logMessage(1, "BEGIN: Start Syllable\n");
-    m_tooEarly = false;
+    m_earlyOnsets.syllableStarted();
     m_rejected = false;
     m_programState = ProgramState::WaitForAudio;
     ORVA_Syllable *syllable = m_experiment.currentSyllable();
@@ -386,7 +360,7 @@ void RunController::onAudioInput(qint64 onsetUs)
     // window's timer (a UI thread that was held up): the timer ends the syllable as unanswered.
     if (onsetUs - m_syllableStartUs >= qint64(m_experiment.answerWindow()) * 1000) {
         logMessage(1, "   OnAudioInput: after the answer window, %d ms; not an answer\n",
-                   elapsedMs(m_syllableStartUs, onsetUs));
+                   SyllableClock::elapsedMs(m_syllableStartUs, onsetUs));
         return;
     }
     if (onsetUs - m_syllableStartUs >= qint64(kMinimumReactionTimeMs) * 1000) {
@@ -395,11 +369,9 @@ void RunController::onAudioInput(qint64 onsetUs)
         startVerification(onsetUs);
         return;
     }
-    logMessage(4, "   OnAudioInput: too early, %d ms\n", elapsedMs(m_syllableStartUs, onsetUs));
-    if (!m_tooEarly) {
-        m_tooEarly = true;
-        ++m_tooEarlyCount;
-    }
+    logMessage(4, "   OnAudioInput: too early, %d ms\n",
+               SyllableClock::elapsedMs(m_syllableStartUs, onsetUs));
+    m_earlyOnsets.onsetTooEarly();
 }
 
 void RunController::startVerification(std::optional<qint64> answerUs)
@@ -415,7 +387,7 @@ void RunController::startVerification(std::optional<qint64> answerUs)
         m_answerTimeUs = m_syllableStartUs + qint64(m_experiment.answerWindow()) * 1000;
     else if (m_experiment.isTraining())
         m_experiment.setRight();
-    const int reactionTime = elapsedMs(m_syllableStartUs, m_answerTimeUs);
+    const int reactionTime = SyllableClock::elapsedMs(m_syllableStartUs, m_answerTimeUs);
     m_experiment.setReactionTime(reactionTime);
     const SyllableClock::Judgement judgement =
         m_syllableClock.judgeMeasurement(m_output.audioGlitchCount(), m_output.isSoundSettled(),
@@ -426,15 +398,9 @@ void RunController::startVerification(std::optional<qint64> answerUs)
         return;
     }
 
-    const int result = current ? current->result : Unjudged;
-    int waitMs = kVerificationWindowMs;
-    const int shift = m_experiment.scheduledTimeShift();
-    if (m_experiment.isTraining() && shift > kVerificationWindowMs && result == Right) {
-        // An answer before the picture: the operator still gets the full window after it.
-        const int untilPicture = shift - reactionTime + kVerificationWindowMs;
-        if (untilPicture > kVerificationWindowMs)
-            waitMs = untilPicture;
-    }
+    const int waitMs = SyllablePresentation::verificationWaitMs(
+        kVerificationWindowMs, m_experiment.isTraining(), m_experiment.scheduledTimeShift(),
+        reactionTime, current && current->result == Right);
     logMessage(1, "Start Verification: waitTime = %dms\n", waitMs);
     // The last one's window runs to its end.
     if (m_experiment.currentIndex() + 1 >= m_experiment.measurementCount())
@@ -468,14 +434,19 @@ void RunController::discardFaultyMeasurement(const SyllableClock::Judgement &jud
     stopRun(note);
 }
 
+bool RunController::verdictKeyCounts(const char *tag) const
+{
+    const Measurement *current = m_experiment.currentMeasurement();
+    logVerdictDiagnostics(tag, inState(ProgramState::WaitForKey), m_isKeyPressed,
+                          current && current->result == NoAnswer, m_experiment.currentIndex());
+    return inState(ProgramState::WaitForKey) && !m_isKeyPressed;
+}
+
 void RunController::onWrongReaction()
 {
     logMessage(1, "BEGIN: On Wrong Reaction\n");
     const Measurement *current = m_experiment.currentMeasurement();
-    const bool noAnswer = current && current->result == NoAnswer;
-    logVerdictDiagnostics("OWR", inState(ProgramState::WaitForKey), m_isKeyPressed, noAnswer,
-                          m_experiment.currentIndex());
-    if (inState(ProgramState::WaitForKey) && !m_isKeyPressed && current && !noAnswer) {
+    if (verdictKeyCounts("OWR") && current && current->result != NoAnswer) {
         m_isKeyPressed = true;
         logMessage(1, "   OWR 20: Set wrong: Current syllable index = %d\n",
                    m_experiment.currentIndex());
@@ -488,11 +459,7 @@ void RunController::onWrongReaction()
 void RunController::onReject()
 {
     logMessage(1, "BEGIN: On Reject\n");
-    const Measurement *current = m_experiment.currentMeasurement();
-    const bool noAnswer = current && current->result == NoAnswer;
-    logVerdictDiagnostics("ORJ", inState(ProgramState::WaitForKey), m_isKeyPressed, noAnswer,
-                          m_experiment.currentIndex());
-    if (inState(ProgramState::WaitForKey) && !m_isKeyPressed) {
+    if (verdictKeyCounts("ORJ")) {
         m_isKeyPressed = true;
         m_rejected = true;
         logMessage(1, "   ORJ 20: Reject: Current syllable index = %d\n",
@@ -531,17 +498,12 @@ void RunController::endSyllable()
         current->result = Right;
     }
     const bool recorded = !m_rejected && current;
-    if (recorded) {
-        if (const ORVA_Syllable *syllable = m_experiment.currentSyllable())
-            m_experiment.userLog().recordSyllable(syllable->name, current->result,
-                                                  current->reactionTime);
-    }
+    if (recorded)
+        m_history.syllableEnded(current);
     // Adaptive noise track: a judged syllable steps the level; a rejected, discarded or aborted
     // one does not.
     m_noise.syllableEnded(recorded ? std::optional<int>(current->result) : std::nullopt);
-    // A too-early onset on a syllable judged wrong, rejected or aborted is not reported.
-    if (m_tooEarly && m_tooEarlyCount != 0 && (m_rejected || (current && current->result == Wrong)))
-        --m_tooEarlyCount;
+    m_earlyOnsets.syllableEnded(m_rejected || (current && current->result == Wrong));
     if (!m_experiment.client().displayMode())
         m_presentation.endHighlight();
 
@@ -578,13 +540,12 @@ void RunController::endExperiment()
 
     logMessage(1, "EEX 10 : calc statistics\n");
     m_experiment.calcStatistics();
-    const Status saved = m_experiment.saveUserLog();
+    const Status saved = m_history.save();
     logMessage(1, "EEX 11 : calc statistics ready\n");
     m_output.stopTimer(WaitTimer);
     showRunEndNotices(m_boxes, m_strings, saved, m_experiment.userLog().mergedFromOthers(),
-                      m_tooEarlyCount);
-    m_tooEarlyCount = 0;
-    m_tooEarly = false;
+                      m_earlyOnsets.count());
+    m_earlyOnsets.clear();
     events().runEnded();
     logMessage(1, "END  : End Experiment\n");
 }

@@ -4,6 +4,7 @@
 #include "engine/RunControllerOutput.h"
 #include "engine/RunEvents.h"
 #include "engine/RunFileRules.h"
+#include "engine/RunHistory.h"
 #include "engine/RunNoise.h"
 #include "engine/RunStartCheck.h"
 #include "engine/SequenceFiller.h"
@@ -47,9 +48,9 @@ public:
     void setEvents(RunEvents *events) { m_events = events; }
 
     // Start commands
-    void onStartPreTest();
-    void onStartMainTest();
-    void onStartTraining();
+    void onStartPreTest() { onStartCommand(PreTest); }
+    void onStartMainTest() { onStartCommand(MainTest); }
+    void onStartTraining() { onStartCommand(Training); }
     void startExperiment(RunMode mode);
     /// Begins the countdown (also command 1033).
     void onStart();
@@ -89,7 +90,7 @@ public:
     void setStateText(const QString &text) { m_stateText = text; }
     bool isHighlighted() const { return m_presentation.isHighlighted(); }
     bool startButtonFlag() const { return m_startButtonFlag; }
-    int tooEarlyCount() const { return m_tooEarlyCount; }
+    int tooEarlyCount() const { return m_earlyOnsets.count(); }
     bool isKeyPressed() const { return m_isKeyPressed; }
     /// When the current syllable started and when its answer came, on the program clock (µs).
     qint64 syllableStartUs() const { return m_syllableStartUs; }
@@ -98,7 +99,8 @@ public:
     int countdownMs() const { return m_countdownMs; }
 
 private:
-    void onStartCommand(RunMode mode, int label, const char *tag, const char *name);
+    /// A start command of the menu or a key: asks to save the run before, then starts.
+    void onStartCommand(RunMode mode);
     void startSyllable();
     /// `answerUs`: the onset's time; nothing when the answer window ran out.
     void startVerification(std::optional<qint64> answerUs);
@@ -120,8 +122,11 @@ private:
     /// The current measurement was touched by a sound fault (`judgement`): it is not stored, and
     /// the syllable is presented again when the verification window ends, or the run ends when
     /// the faults persist.
+    /// Whether a verdict key counts now: once per answer, while its window is open. Logs the
+    /// key's diagnostics (`tag` "OWR" or "ORJ") first.
+    bool verdictKeyCounts(const char *tag) const;
     void discardFaultyMeasurement(const SyllableClock::Judgement &judgement, int waitMs);
-    int modeLabelId() const;
+    static int modeLabelId(RunMode mode);
     RunEvents &events();
 
     ORVA_Experiment &m_experiment;
@@ -134,6 +139,8 @@ private:
     SyllableClock m_syllableClock;
     SequenceFiller m_filler;
     RunNoise m_noise { m_experiment };
+    RunHistory m_history { m_experiment };
+    EarlyOnsets m_earlyOnsets;
     SyllablePresentation m_presentation { m_output, m_clock };
 
     ProgramState m_programState = ProgramState::Idle;
@@ -144,11 +151,9 @@ private:
 
     qint64 m_syllableStartUs = 0;
     qint64 m_answerTimeUs = 0;
-    int m_tooEarlyCount = 0;
     /// At the answer window's timer: true, with the timer set again, while samples from inside
     /// the window are still on their way to the voice key.
     bool answerMayStillArrive();
-    bool m_tooEarly = false;
     bool m_isKeyPressed = false;
     bool m_rejected = false;
     int m_countdown = 0;

@@ -16,6 +16,13 @@ namespace orva {
 class SyllableClock
 {
 public:
+    /// Whole milliseconds between two clock readings in µs, rounded to the nearest.
+    static int elapsedMs(qint64 fromUs, qint64 toUs)
+    {
+        const qint64 us = toUs - fromUs;
+        return static_cast<int>(us >= 0 ? (us + 500) / 1000 : -((-us + 500) / 1000));
+    }
+
     /// How long before a syllable's scheduled time it is handed to the output: more than the
     /// output's latency, so that the mixer can place its first frame at that time.
     static constexpr int kScheduleLeadMs = 150;

@@ -3,6 +3,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <optional>
 
 namespace orva {
@@ -36,6 +37,16 @@ public:
     /// Whether a syllable begins with its sound (every test; training unless the picture comes
     /// first): only then can it be handed to the output ahead of its time.
     static bool startsWithSound(bool testMode, int shift) { return testMode || shift >= 0; }
+    /// How long the operator has for a verdict after an answer: `windowMs`, or for a right
+    /// answer in training that came before the picture (a time shift longer than the window),
+    /// the whole window after the picture.
+    static int
+    verificationWaitMs(int windowMs, bool training, int shift, int reactionMs, bool right)
+    {
+        if (!training || shift <= windowMs || !right)
+            return windowMs;
+        return std::max(windowMs, shift - reactionMs + windowMs);
+    }
 
     /// Presents `syllable` of a test or of a training with time shift `shift` (ms): plays what
     /// comes first (at `dueUs` when given) and sets the timers of the rest.

@@ -20,6 +20,8 @@ private slots:
     void delayedHalfIsThePictureOrTheSound();
     void highlightEndsOnlyInTheGroupDisplay();
     void noiseFadesInOverHalfASecond();
+    void verdictWindowFollowsAPictureThatComesLate_data();
+    void verdictWindowFollowsAPictureThatComesLate();
 };
 
 namespace {
@@ -135,6 +137,34 @@ void SyllablePresentationTest::noiseFadesInOverHalfASecond()
     stage.clock.advanceMs(1);
     QCOMPARE(stage.presentation.noiseFadeStep(), 1.0);
     QVERIFY(!stage.output.isTimerRunning(NoiseFadeTimer));
+}
+
+void SyllablePresentationTest::verdictWindowFollowsAPictureThatComesLate_data()
+{
+    QTest::addColumn<bool>("training");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<int>("reactionMs");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<int>("waitMs");
+    QTest::newRow("test") << false << 3000 << 500 << true << 2000;
+    QTest::newRow("shift within the window") << true << 2000 << 500 << true << 2000;
+    QTest::newRow("answer before a late picture") << true << 3000 << 500 << true << 4500;
+    QTest::newRow("answer after the late picture") << true << 3000 << 2500 << true << 2500;
+    QTest::newRow("long after the picture") << true << 3000 << 3500 << true << 2000;
+    QTest::newRow("wrong answer") << true << 3000 << 500 << false << 2000;
+}
+
+// The operator always has the whole verdict window after the picture, also for an answer that
+// came before it.
+void SyllablePresentationTest::verdictWindowFollowsAPictureThatComesLate()
+{
+    QFETCH(bool, training);
+    QFETCH(int, shift);
+    QFETCH(int, reactionMs);
+    QFETCH(bool, right);
+    QFETCH(int, waitMs);
+    QCOMPARE(SyllablePresentation::verificationWaitMs(2000, training, shift, reactionMs, right),
+             waitMs);
 }
 
 QTEST_GUILESS_MAIN(SyllablePresentationTest)
