@@ -151,7 +151,8 @@ void OwnSyllableListDialog::onOk()
     QStringList names;
     for (const ORVA_Syllable &syllable : m_experiment.material().trainStock())
         names << syllable.name;
-    m_added = m_experiment.material().addOwnTrainList(m_draft.list(name, names, m_experiment.expLanguage()));
+    m_added = m_experiment.material().addOwnTrainList(
+        m_draft.list(name, names, m_experiment.expLanguage()));
     m_dialog.accept();
 }
 

@@ -66,8 +66,9 @@ Status ProgramData::setMaterialLanguage(int language, bool writeOwnLists)
         language = m_startup.uiLanguage;
     m_settings.expLanguage = language;
     // Own lists live in memory until written; the lists of the outgoing language go first.
-    const Status written =
-        writeOwnLists ? m_experiment.material().writeUserDefinedTrainSyllableTrain() : Status::success();
+    const Status written = writeOwnLists
+        ? m_experiment.material().writeUserDefinedTrainSyllableTrain()
+        : Status::success();
     m_experiment.setLanguage(language, true, false);
     return written;
 }

@@ -351,9 +351,10 @@ QString trainingSettingsText(const PanelState &state)
     const QString shiftWord = s.text(Text::kTimeShift).section(QLatin1Char(' '), 0, 0);
     return QStringLiteral("%1: (%2)   %3: %4,   %5: %6ms,   %7: %8db,   %9: %10, %11")
         .arg(s.text(Text::kTrainingTitle), experiment.languageCode(), s.text(Text::kSyllableCount),
-             QString::asprintf("%2d",
-                               TrainingSettings::runLength(client, experiment.material().trainSyllableList(),
-                                                           experiment.expLanguage())),
+             QString::asprintf(
+                 "%2d",
+                 TrainingSettings::runLength(client, experiment.material().trainSyllableList(),
+                                             experiment.expLanguage())),
              shiftWord, QString::asprintf("%4d", client.timeShift()), s.text(Text::kNoiseLevel),
              QString::number(client.noiseLevel()), s.text(Text::kSyllableChoice))
         .arg(isSelection(client.syllableSelection(), SyllableSelection::RandomFromAll)

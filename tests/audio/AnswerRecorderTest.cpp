@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/AnswerRecorder.h"
 
-#include "audio/ORVA_WaveInDevice.h"
 #include "OnsetTrialRun.h"
+#include "audio/ORVA_WaveInDevice.h"
 #include "fakes/ExactAudioInput.h"
 #include "fakes/ManualClock.h"
 

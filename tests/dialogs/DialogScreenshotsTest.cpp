@@ -130,8 +130,8 @@ void DialogScreenshotsTest::everyDialogInGermanAndEnglish()
         QWidget *grid = ownList.dialog().control(OwnSyllableListDialog::kGridId);
         const int rows = int(model.material().trainStock().size()) / 10 + 1;
         const int index = model.material().findInTrainStock(step == 1       ? QStringLiteral("pa")
-                                                     : step == 2 ? QStringLiteral("ga")
-                                                                 : QStringLiteral("ba"));
+                                                                : step == 2 ? QStringLiteral("ga")
+                                                                            : QStringLiteral("ba"));
         QTest::mouseClick(grid, Qt::LeftButton, {},
                           QPoint(grid->width() / 10 * (index % 10) + 4,
                                  grid->height() / rows * (index / 10) + 4));

@@ -181,8 +181,10 @@ void MaterialTablesTest::stockLookupIgnoresAsciiCaseOnly()
     QCOMPARE(experiment.material().findInTrainStock(QStringLiteral("BĄ")), -1);
     QCOMPARE(experiment.material().findInTrainStock(QStringLiteral("xyz")), -1);
     QCOMPARE(experiment.material().findInTestStock(QStringLiteral("Ta")), 5);
-    experiment.material().trainStock().emplace(experiment.material().trainStock().begin() + 3, QStringLiteral("ba"));
-    QCOMPARE(experiment.material().findInTrainStock(QStringLiteral("ba")), 0); // the first match wins
+    experiment.material().trainStock().emplace(experiment.material().trainStock().begin() + 3,
+                                               QStringLiteral("ba"));
+    QCOMPARE(experiment.material().findInTrainStock(QStringLiteral("ba")),
+             0); // the first match wins
 }
 
 void MaterialTablesTest::ownListsGetIdsFrom100AndCanBeDeactivated()
@@ -196,7 +198,8 @@ void MaterialTablesTest::ownListsGetIdsFrom100AndCanBeDeactivated()
     QVERIFY(experiment.material().addOwnTrainList(own));
     const SyllableList &added = experiment.material().trainSyllableList().at(28);
     QCOMPARE(added.id, 100);
-    QCOMPARE(added.entries[1].stockIndex, experiment.material().findInTrainStock(QStringLiteral("scha")));
+    QCOMPARE(added.entries[1].stockIndex,
+             experiment.material().findInTrainStock(QStringLiteral("scha")));
     QCOMPARE(added.displayText(), QStringLiteral("{ Mein } ba SCHA"));
     own.entries.append({ QStringLiteral("xx"), -1 });
     QVERIFY(!experiment.material().addOwnTrainList(own));

@@ -45,7 +45,8 @@ void writeRuns(const QString &folder, int files, int clients)
         if (mode == Training)
             SequenceFiller::fillOrdered(experiment, *experiment.runList(Training));
         else
-            SequenceFiller().fillShuffled(experiment, experiment.material().testSyllableList().at(0));
+            SequenceFiller().fillShuffled(experiment,
+                                          experiment.material().testSyllableList().at(0));
         for (int k = 0; k < experiment.measurementCount(); ++k) {
             Measurement &measurement = experiment.measurement(k);
             measurement.reactionTime = 400 + (i * 7 + k * 13) % 900;
