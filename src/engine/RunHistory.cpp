@@ -13,6 +13,9 @@ void RunHistory::begin()
         userLog.clear();
     else if (!userLog.holdsUnsavedEntriesFor(path))
         (void)userLog.loadOrSetAside(path); // an empty history when there is none to read
+    // The history carries its client's section from the first run on, not only once the client
+    // is left: a program ended from outside leaves a history that names its client.
+    userLog.setClient(m_experiment.client());
     userLog.beginEntry(m_experiment.isTraining() ? 1 : 0);
 }
 

@@ -346,6 +346,15 @@ QString UserLog::toText() const
     return text;
 }
 
+namespace {
+
+bool hasName(const ORVA_Proband &client)
+{
+    return client.lastName() && !client.lastName()->isEmpty();
+}
+
+} // namespace
+
 Status UserLog::save(const QString &path)
 {
     m_mergedFromOthers = 0;
@@ -388,7 +397,10 @@ Status UserLog::save(const QString &path)
             logMessage(1, "   UserLog: %s had %lld entries from another workstation; kept\n",
                        path.toUtf8().constData(), static_cast<long long>(m_mergedFromOthers));
     }
-    stored.m_client = m_client;
+    // A history begun in this session has no client section until the client is left: it does
+    // not replace the one another workstation wrote meanwhile.
+    if (hasName(m_client) || !hasName(stored.m_client))
+        stored.m_client = m_client;
     Status saved = TextFile::saveProgramText(path, stored.toText());
     if (!saved.ok())
         return saved;

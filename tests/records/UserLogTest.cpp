@@ -36,6 +36,7 @@ private slots:
     void thresholdRidesAtTheEndOfTheEntryLine();
     void lastThresholdIsTheLatestEntryThatHasOne();
     void saveKeepsWhatAnotherProgramSavedMeanwhile();
+    void unnamedSectionDoesNotReplaceAnotherWorkstations();
     void ownAbortedRunIsNotAnotherWorkstations();
 };
 
@@ -365,6 +366,31 @@ void UserLogTest::lastThresholdIsTheLatestEntryThatHasOne()
     QCOMPARE(log.lastThreshold(), std::optional<double>(-8.5));
     QVERIFY(!loaded("ORVA Logfile: Version 2.00.00\n[ExpList]\n[   0] 1 : 1 : 1 : 1 : 1 : 1 : 1\n")
                  .lastThreshold());
+}
+
+// A new client on two workstations: the one whose history has no client section yet saves
+// last, and the section the other wrote stays.
+void UserLogTest::unnamedSectionDoesNotReplaceAnotherWorkstations()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Neu.orl"));
+    UserLog here([] { return 2000; });
+    UserLog there([] { return 3000; });
+    QVERIFY(!here.loadOrSetAside(path));
+    QVERIFY(!there.loadOrSetAside(path));
+    ORVA_Proband client;
+    client.setLastName(QStringLiteral("Neu"));
+    there.setClient(client);
+    there.beginEntry(0);
+    there.recordSyllable(QStringLiteral("ba"), 1, 500);
+    QVERIFY(there.save(path).ok());
+    here.beginEntry(0);
+    here.recordSyllable(QStringLiteral("da"), 1, 600);
+    QVERIFY(here.save(path).ok());
+    UserLog stored;
+    QVERIFY(stored.load(path));
+    QCOMPARE(stored.client().lastName(), std::optional<QString>(QStringLiteral("Neu")));
+    QCOMPARE(stored.entries().size(), 2);
 }
 
 void UserLogTest::saveKeepsWhatAnotherProgramSavedMeanwhile()
