@@ -81,6 +81,23 @@ constexpr quint32 kPulseBusy = 26;
 
 } // namespace
 
+DeviceResult DeviceResult::of(ServerFault fault)
+{
+    switch (fault) {
+    case ServerFault::NoSuchDevice:
+        return fromPulseError(kPulseNoEntity);
+    case ServerFault::Refused:
+        return fromPulseError(kPulseConnectionRefused);
+    case ServerFault::TimedOut:
+        return fromPulseError(kPulseTimeout);
+    case ServerFault::Gone:
+        return fromPulseError(kPulseConnectionTerminated);
+    case ServerFault::Busy:
+        return fromPulseError(kPulseBusy);
+    }
+    return DeviceResult(kGeneric);
+}
+
 QString DeviceResult::name() const
 {
     for (const NamedCode &named : kPlayerNames) {

@@ -23,6 +23,11 @@ public:
     /// libpulse's pa_error_code_t n is reported as kPulseBase + n.
     static constexpr quint32 kPulseBase = 0x50410000;
 
+    /// What went wrong with a sound server, whichever backend speaks to it: no such device, the
+    /// server refused or is not there, it did not answer in time, it went away, the device is
+    /// busy. Each is logged with the name the program has always used for it.
+    enum class ServerFault { NoSuchDevice, Refused, TimedOut, Gone, Busy };
+
     DeviceResult() = default;
     explicit DeviceResult(quint32 code)
         : m_code(code)
@@ -32,6 +37,7 @@ public:
     {
         return DeviceResult(kPulseBase + quint32(error));
     }
+    static DeviceResult of(ServerFault fault);
 
     bool isOk() const { return m_code == kOk; }
     quint32 code() const { return m_code; }

@@ -288,7 +288,7 @@ void ORVA_WaveInDeviceTest::aDeviceThatWentAwayIsStartedAgain()
     QList<qint16> quiet(128, 0);
     input.sink->samplesCaptured(0, quiet.constData(), quiet.size());
     input.lost = true;
-    input.startResult = DeviceResult::fromPulseError(6); // connection refused: still away
+    input.startResult = DeviceResult::of(DeviceResult::ServerFault::Refused); // still away
     QVERIFY(!device.restartLostInput()); // tried at once
     QCOMPARE(input.starts, 2);
     QCOMPARE(session.glitchCount(), 1); // a measurement meanwhile is flagged
@@ -330,7 +330,7 @@ void ORVA_WaveInDeviceTest::aServerThatDoesNotAnswerEndsTheAttempts()
     ORVA_WaveInDevice device(clock);
     QVERIFY(device.startCapture(&input));
     input.lost = true;
-    input.startResult = DeviceResult::fromPulseError(6); // refused at once: try again later
+    input.startResult = DeviceResult::of(DeviceResult::ServerFault::Refused); // try again later
     QVERIFY(!device.restartLostInput());
     QVERIFY(device.isCapturing());
     clock.advanceMs(ORVA_WaveInDevice::kRestartIntervalMs);

@@ -130,7 +130,8 @@ void Connection::markLost(const char *why)
     logMessage(1, "   audio: %s: the PipeWire stream was lost (%s)\n", role, why);
 }
 
-template<typename Poll> DeviceResult Connection::await(Poll progress, int failure)
+template<typename Poll>
+DeviceResult Connection::await(Poll progress, DeviceResult::ServerFault failure)
 {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectTimeoutMs);
@@ -141,9 +142,9 @@ template<typename Poll> DeviceResult Connection::await(Poll progress, int failur
         if (state == Progress::Ready)
             return DeviceResult::ok();
         if (state == Progress::Failed)
-            return DeviceResult::fromPulseError(failure);
+            return DeviceResult::of(failure);
         if (std::chrono::steady_clock::now() > deadline)
-            return DeviceResult::fromPulseError(kTimeout);
+            return DeviceResult::of(DeviceResult::ServerFault::TimedOut);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -171,7 +172,7 @@ DeviceResult Connection::open(const char *name)
     core = pw_context_connect(context, nullptr, 0);
     if (!core) {
         pw_thread_loop_unlock(loop);
-        return DeviceResult::fromPulseError(kConnectionRefused);
+        return DeviceResult::of(DeviceResult::ServerFault::Refused);
     }
     static const pw_core_events coreEvents = [] {
         pw_core_events events {};
@@ -194,11 +195,12 @@ DeviceResult Connection::open(const char *name)
     syncSeq = pw_core_sync(core, PW_ID_CORE, 0);
     pw_thread_loop_unlock(loop);
     const DeviceResult answered =
-        await([this] { return synced ? Progress::Ready : Progress::Pending; }, kTimeout);
+        await([this] { return synced ? Progress::Ready : Progress::Pending; },
+              DeviceResult::ServerFault::TimedOut);
     if (!answered.isOk())
         return answered;
     if (!node.isEmpty() && targetId == SPA_ID_INVALID)
-        return DeviceResult::fromPulseError(kNoEntity);
+        return DeviceResult::of(DeviceResult::ServerFault::NoSuchDevice);
     return DeviceResult::ok();
 }
 
@@ -253,7 +255,7 @@ DeviceResult Connection::connect(const pw_stream_events &events, void *data, int
                 : state == PW_STREAM_STATE_ERROR      ? Progress::Failed
                                                       : Progress::Pending;
         },
-        kConnectionRefused);
+        DeviceResult::ServerFault::Refused);
     up = connected.isOk();
     return connected;
 }

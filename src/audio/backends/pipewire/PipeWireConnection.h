@@ -26,11 +26,8 @@ constexpr int kConnectTimeoutMs = 3000;
 /// The frames of a playback buffer before the converter has asked for a size.
 constexpr qint64 kBufferFrames = 512;
 
-// Failures are reported with libpulse's error codes, so that the log and the player's box name
+// Failures are reported as DeviceResult::ServerFault, so that the log and the player's box name
 // them as they do for the libpulse backend.
-constexpr int kNoEntity = 5; // PA_ERR_NOENTITY
-constexpr int kConnectionRefused = 6; // PA_ERR_CONNECTIONREFUSED
-constexpr int kTimeout = 8; // PA_ERR_TIMEOUT
 
 /// Initialises libpipewire once per process.
 void initPipeWire();
@@ -112,7 +109,7 @@ struct Connection
 
     /// Polls `progress` under the loop's lock until it is Ready or Failed, but never for ever: a
     /// server that does not answer must not hang the program.
-    template<typename Poll> DeviceResult await(Poll progress, int failure);
+    template<typename Poll> DeviceResult await(Poll progress, DeviceResult::ServerFault failure);
 
     /// Connects to the server and, for a named device, finds its node: a device that is not
     /// there fails here.
