@@ -8,7 +8,14 @@
 //   tools/bench/onset-corpus.sh <folder> && orva_onset_bench <folder>
 // With ORVA_ONSET_BENCH_VERBOSE set, every answer the finder misses by more than 3 ms is listed;
 // a second argument keeps the syllables whose name holds it.
+//   orva_onset_bench --pulse <folder> [name]
+// plays a handful of answers (three syllables of the first voice of each language, one for each
+// level at 20 dB SNR, or those named) through the real capture path on a PulseAudio server of its
+// own, against parec's recording of its one device (tests/audio/OnsetPulseRun.h).
 #include "audio/OnsetTrialRun.h"
+#ifdef ORVA_ONSET_BENCH_PULSE
+#include "audio/OnsetPulseRun.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,13 +87,99 @@ void printRow(const std::string &name, const Figures &f)
                 100.0 * f.undecided / std::max(1, f.answers));
 }
 
+#ifdef ORVA_ONSET_BENCH_PULSE
+int runThroughPulse(const std::vector<CleanSyllable> &syllables, bool named)
+{
+    const double levels[] = { -6, -16, -26, -36 };
+    std::vector<Trial> trials;
+    std::vector<double> trialLevels;
+    std::vector<QString> names;
+    unsigned seed = 1;
+    for (const CleanSyllable &clean : syllables) {
+        // Without a name: pa, ta and ga of the first voice of each language.
+        if (!named
+            && (!clean.name.contains(QStringLiteral("_m1_"))
+                || !QStringList(
+                        { QStringLiteral("pa"), QStringLiteral("ta"), QStringLiteral("ga") })
+                        .contains(clean.syllable)))
+            continue;
+        for (double level : levels) {
+            TrialSetup setup;
+            setup.levelDb = level;
+            setup.snrDb = 20;
+            setup.seed = seed++;
+            setup.delayFrames = 350 * 44 + qint64(seed * 7919 % 13200);
+            trials.push_back(makeTrial(clean, setup, 0));
+            trialLevels.push_back(level);
+            names.push_back(clean.name);
+        }
+    }
+    std::printf("%zu answers at 20 dB SNR through a PulseAudio server of its own (about %zu s)\n",
+                trials.size(), trials.size() * 27 / 10 + 4);
+    const PulseOnsetRun run = runTrialsThroughPulse(trials);
+    if (!run.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(run.error));
+        return 1;
+    }
+    std::map<int, std::vector<std::pair<const PulseOnsetOutcome *, double>>> byLevel;
+    for (size_t i = 0; i < run.outcomes.size(); ++i) {
+        const PulseOnsetOutcome &o = run.outcomes[i];
+        // The same answer headless: what the finder alone makes of it.
+        const TrialOutcome headless = runTrial(trials[i]);
+        const double headlessMs = headless.onset.isDecided()
+            ? double(headless.answerFirstFrame + headless.onset.onsetSample - trials[i].truthFrame)
+                / 44.1
+            : NAN;
+        std::printf("%-16s %4g dBFS: voice key %+8.2f ms, acoustic onset %+7.2f ms %s (headless "
+                    "%+.2f ms)%s\n",
+                    qPrintable(names[i]), trialLevels[i], o.keyErrorMs.value_or(NAN),
+                    o.onsetErrorMs.value_or(NAN), qPrintable(onsetKindName(o.onset.kind)),
+                    headlessMs, o.disrupted ? " (disrupted)" : "");
+        byLevel[int(trialLevels[i])].push_back({ &o, headlessMs });
+    }
+    std::printf("\n%-10s %5s %9s | %9s %8s %7s %7s | %10s | %s\n", "level", "n", "key mean",
+                "onset mean", "onset sd", "<=3 ms", "undec.", "|- headl.|", "disrupted");
+    for (const auto &[level, outcomes] : byLevel) {
+        std::vector<double> key, onset, apart;
+        int within = 0, undecided = 0, disrupted = 0, judged = 0;
+        for (const auto &[o, headlessMs] : outcomes) {
+            if (o->disrupted) {
+                ++disrupted;
+                continue;
+            }
+            ++judged;
+            if (o->keyErrorMs)
+                key.push_back(*o->keyErrorMs);
+            if (!o->onsetErrorMs) {
+                ++undecided;
+                continue;
+            }
+            onset.push_back(*o->onsetErrorMs);
+            apart.push_back(std::abs(*o->onsetErrorMs - headlessMs));
+            within += std::abs(*o->onsetErrorMs) <= 3 ? 1 : 0;
+        }
+        std::printf("%4d dBFS  %5d %9.2f | %10.2f %8.2f %6.1f%% %6.1f%% | %10.2f | %d\n", level,
+                    judged, mean(key), mean(onset), deviation(onset),
+                    100.0 * within / std::max(1, judged), 100.0 * undecided / std::max(1, judged),
+                    mean(apart), disrupted);
+    }
+    return 0;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bool pulse = argc >= 2 && QByteArray(argv[1]) == "--pulse";
+    if (pulse) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder of clean syllables (onset-corpus.sh)> [name]\n",
+        std::fprintf(stderr,
+                     "usage: %s [--pulse] <folder of clean syllables (onset-corpus.sh)> [name]\n",
                      argv[0]);
         return 2;
     }
@@ -102,6 +195,15 @@ int main(int argc, char **argv)
     if (syllables.empty()) {
         std::fprintf(stderr, "no 44,100 Hz syllables in %s\n", argv[1]);
         return 1;
+    }
+
+    if (pulse) {
+#ifdef ORVA_ONSET_BENCH_PULSE
+        return runThroughPulse(syllables, argc > 2);
+#else
+        std::fprintf(stderr, "built without the PulseAudio backend\n");
+        return 2;
+#endif
     }
 
     const double levels[] = { -6, -16, -26, -36 };
