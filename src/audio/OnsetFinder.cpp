@@ -63,6 +63,9 @@ enum Band { Broad, Low, High, BandCount };
 struct Analysis
 {
     std::array<std::vector<float>, BandCount> band;
+    // Where a release and aspiration stand furthest above the noise of most rooms (its rumble
+    // below, the hiss of the line above): for the change detector only.
+    std::vector<float> releaseBand;
     std::array<std::vector<double>, BandCount> energy;
     // Over the five frames around each frame (6 ms): weak noise-like sound (aspiration) that
     // flickers about the noise in single frames stays above it here.
@@ -89,6 +92,9 @@ Analysis analyse(std::span<const qint16> samples, int rate)
     a.band[Low] = Biquad::lowPass(900, rate).apply(a.band[Broad]);
     const Biquad high = Biquad::highPass(2500, rate);
     a.band[High] = high.apply(high.apply(raw));
+    const Biquad releaseLow = Biquad::highPass(1000, rate);
+    const Biquad releaseHigh = Biquad::lowPass(std::min(8000.0, 0.4 * rate), rate);
+    a.releaseBand = releaseHigh.apply(releaseHigh.apply(releaseLow.apply(releaseLow.apply(raw))));
     const qint64 n = qint64(samples.size());
     const qint64 frames = n >= a.window ? (n - a.window) / a.hop + 1 : 0;
     for (int b = 0; b < BandCount; ++b) {
@@ -117,6 +123,7 @@ struct NoiseFloor
     std::array<double, BandCount> frameLimit {}; // mean square a frame of noise stays below
     std::array<double, BandCount> smoothLimit {}; // the same over five frames
     std::array<double, BandCount> sampleLimit {}; // magnitude a sample of noise stays below
+    double releaseVariance = 1; // mean square of the release band's noise
 };
 
 NoiseFloor measureNoise(const Analysis &a, qint64 from, qint64 to)
@@ -137,6 +144,10 @@ NoiseFloor measureNoise(const Analysis &a, qint64 from, qint64 to)
         noise.smoothLimit[b] = std::max(1.5 * loudestSmooth, 0.5);
         noise.sampleLimit[b] = std::max(1.25 * double(loudestSample), 1.5);
     }
+    double sum = 0;
+    for (qint64 i = from; i < to; ++i)
+        sum += double(a.releaseBand[size_t(i)]) * a.releaseBand[size_t(i)];
+    noise.releaseVariance = std::max(sum / double(std::max<qint64>(1, to - from)), 1.0);
     return noise;
 }
 
@@ -175,6 +186,63 @@ bool isVoiced(const Analysis &a, qint64 start, int rate, double noiseLimit)
     }
     return false;
 }
+
+/// Page's CUSUM of the log-likelihood that a band's samples are its noise 6 dB louder rather than
+/// its noise alone (Gaussian, of the variance measured before the syllable). In noise the sum
+/// drifts down and stays near zero; from the first sample of a sound on it climbs. Each sample's
+/// ratio is bounded, so that a click adds no more than a few ms of sound, and so is the sum, so
+/// that it forgets a sound (a breath) after as much silence as parts an answer from an earlier
+/// sound.
+class ChangeDetector
+{
+public:
+    ChangeDetector(const std::vector<float> &band, double noiseVariance, int rate, int memoryMs)
+        : m_band(band)
+        , m_inverse(1 / noiseVariance)
+        , m_highest(0.5 * (std::log(kLouder) - (1 - 1 / kLouder)) * memoryMs * rate / 1000)
+    { }
+
+    /// The highest the sum climbs in [from, to): in noise, how high chance takes it.
+    double highest(qint64 from, qint64 to) const
+    {
+        double sum = 0, top = 0;
+        for (qint64 i = from; i < to; ++i) {
+            sum = add(sum, i);
+            top = std::max(top, sum);
+        }
+        return top;
+    }
+
+    /// The first sample of the sum's last climb from zero before `to`, and the height it reached
+    /// at `to`; `from` when it never returned to zero.
+    std::pair<qint64, double> lastClimb(qint64 from, qint64 to) const
+    {
+        double sum = 0;
+        qint64 start = from;
+        for (qint64 i = from; i < to; ++i) {
+            sum = add(sum, i);
+            if (sum <= 0)
+                start = i + 1;
+        }
+        return { start, sum };
+    }
+
+private:
+    static constexpr double kLouder = 4; // the sound's variance over the noise's
+    static constexpr double kMaxRatio = 30; // a sample's power over the noise's counts this much
+
+    double add(double sum, qint64 i) const
+    {
+        const double x = m_band[size_t(i)];
+        const double ratio = std::min(x * x * m_inverse, kMaxRatio);
+        return std::clamp(sum + 0.5 * (ratio * (1 - 1 / kLouder) - std::log(kLouder)), 0.0,
+                          m_highest);
+    }
+
+    const std::vector<float> &m_band;
+    double m_inverse;
+    double m_highest;
+};
 
 AcousticOnset undecided(const QString &reason)
 {
@@ -356,6 +424,16 @@ AcousticOnset OnsetFinder::find(std::span<const qint16> samples,
     }
     if (onsetSample == to) // no single sample stands out: the middle of the first frame
         onsetSample = std::min(to - 1, start * a.hop + a.hop);
+    // Back from there to where the sound leaves the noise (a weak release some dB above it, the
+    // first ms of a rise, an aspiration within the noise's frames): the start of the change
+    // detector's last climb in the release band, when it climbs well above the height the noise
+    // before the syllable took it to and began after its first ms.
+    const qint64 climbFrom = std::max(syllableStart, onsetSample - kMaxClimbMs * ms);
+    const ChangeDetector detector(a.releaseBand, noise.releaseVariance, sampleRate, kMaxGapMs);
+    const auto [climbStart, height] =
+        detector.lastClimb(climbFrom, std::min(n, onsetSample + 3 * ms));
+    if (climbStart > climbFrom + ms && height >= 2 * detector.highest(noiseFrom, syllableStart))
+        onsetSample = std::min(onsetSample, climbStart);
     onset.onsetSample = onsetSample;
 
     // Voicing: the first 10 ms of the voicing band that repeat themselves at a fundamental.

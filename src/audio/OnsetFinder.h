@@ -39,7 +39,11 @@ struct AcousticOnset
 /// Finds the acoustic onset of one recorded answer: from the voice key's trigger back to where the
 /// signal leaves the noise floor measured before the syllable started, in three bands (broad
 /// above 150 Hz, voicing below 900 Hz, bursts and frication above 2.5 kHz), with a minimum duration
-/// that drops clicks and a silence that keeps an earlier breath apart. The voice key may have fired
+/// that drops clicks and a silence that keeps an earlier breath apart; from there back, to the
+/// sample, by a change detector (a CUSUM of the log-likelihood of sound against the noise's own
+/// statistics) in the band of releases and aspiration, 1 to 8 kHz, where the rumble of a room and
+/// the hiss of a line are weakest: a weak release only some dB above the noise, or the first ms
+/// of a rise, is found there when the frames do not stand out. The voice key may have fired
 /// on a click, a breath or room noise: the answer is then the first voiced sound after it. Says
 /// "undecided" rather than guess when the noise before the syllable is missing, when nothing after
 /// the trigger stands 6 dB above it, or when the sound reaches back to the syllable start.
@@ -58,6 +62,9 @@ public:
     static constexpr int kMinSyllableMs = 60;
     /// Faint sound (less than 6 dB above the noise) belongs to the answer only this close to it.
     static constexpr int kMaxFaintGapMs = 15;
+    /// A release and its aspiration that stand too little above the noise to be found frame by
+    /// frame are looked for this far before the sound found.
+    static constexpr int kMaxClimbMs = 80;
 
     /// `samples`: the answer, 16-bit mono at `sampleRate`; `syllableStart` and `trigger` (the
     /// sample at which the voice key fired) index into it. The noise floor comes from the samples

@@ -38,6 +38,10 @@ void OnsetCorpusTest::findsTheTrueOnsetWhereTheVoiceKeyIsLate_data()
     row("ka, a breath before", "fr_fr", "ka", -16, 30, Extra::Breath, -1000);
     row("da, 30 dB quieter", "pl_pl", "da", -36, 40, Extra::None, 20);
     row("pa at 30 dB SNR", "es_es", "pa", -26, 30, Extra::None, 5);
+    // At 20 dB SNR a weak release before a closure, an aspiration in the room's noise.
+    row("pa at 20 dB SNR", "es_es", "pa", -16, 20, Extra::None, -1000);
+    row("pa at 20 dB SNR, 30 dB quieter", "es_es", "pa", -36, 20, Extra::None, 20);
+    row("pa at 20 dB SNR, another voice", "fr_fr", "pa", -26, 20, Extra::None, 5);
 }
 
 void OnsetCorpusTest::findsTheTrueOnsetWhereTheVoiceKeyIsLate()

@@ -30,6 +30,25 @@ struct MadeAnswer
         for (double &x : signal)
             x += gauss(random);
     }
+    /// The noise of a room: mostly rumble (white noise through a one-pole low pass at 300 Hz),
+    /// with some hiss.
+    void roomNoise(double rms)
+    {
+        std::normal_distribution<double> gauss(0, 1);
+        const double pole = std::exp(-2 * std::numbers::pi * 300 / kRate);
+        double low = 0;
+        std::vector<double> made;
+        double power = 0;
+        for (size_t i = 0; i < signal.size(); ++i) {
+            const double white = gauss(random);
+            low = pole * low + (1 - pole) * white;
+            made.push_back(6 * low + 0.3 * white);
+            power += made.back() * made.back();
+        }
+        const double gain = rms / std::sqrt(power / double(made.size()));
+        for (size_t i = 0; i < signal.size(); ++i)
+            signal[i] += gain * made[i];
+    }
     /// Noise shaped by `envelope`(ms since `from`), differentiated once when `bright` (frication).
     template<typename Envelope>
     void noiseBurst(qint64 from, qint64 length, double amplitude, Envelope envelope, bool bright)
@@ -80,14 +99,26 @@ qint64 voiceKeyTrigger(const std::vector<qint16> &samples)
     return -1;
 }
 
-enum class Made { Stop, VoicedStop, Fricative, Vowel, ClickBeforeVowel, BreathBeforeVowel };
+enum class Made {
+    Stop,
+    VoicedStop,
+    Fricative,
+    Vowel,
+    ClickBeforeVowel,
+    BreathBeforeVowel,
+    WeakReleaseStop,
+    BreathJustBeforeVowel,
+};
 
 /// One answer at `levelDb` (peak of its loudest part, dBFS) over noise `snrDb` below that.
 MadeAnswer makeAnswer(Made made, double levelDb, double snrDb, qint64 *voicingAt)
 {
     MadeAnswer answer;
     const double peak = fromDb(levelDb);
-    answer.noise(peak * std::pow(10.0, -snrDb / 20));
+    if (made == Made::WeakReleaseStop)
+        answer.roomNoise(peak * std::pow(10.0, -snrDb / 20));
+    else
+        answer.noise(peak * std::pow(10.0, -snrDb / 20));
     auto decay = [](double ms) { return std::exp(-ms / 3); };
     auto flat = [](double) { return 1.0; };
     *voicingAt = -1;
@@ -119,6 +150,18 @@ MadeAnswer makeAnswer(Made made, double levelDb, double snrDb, qint64 *voicingAt
         answer.voicing(kOnset, 300 * kMs, peak);
         break;
     case Made::Vowel:
+        answer.voicing(kOnset, 300 * kMs, peak);
+        break;
+    case Made::WeakReleaseStop: // /p/ in a room: 15 ms of release about as loud as the room's
+                                // rumble, a closure of 12 ms, then the vowel
+        answer.noiseBurst(kOnset, 15 * kMs, peak * std::pow(10.0, -snrDb / 20) * 2, flat, false);
+        *voicingAt = kOnset + 27 * kMs;
+        answer.voicing(*voicingAt, 300 * kMs, peak);
+        break;
+    case Made::BreathJustBeforeVowel: // an in-breath that ends 40 ms before the voice
+        answer.noiseBurst(
+            kOnset - 240 * kMs, 200 * kMs, peak * 0.1,
+            [](double ms) { return std::sin(std::numbers::pi * ms / 200); }, false);
         answer.voicing(kOnset, 300 * kMs, peak);
         break;
     }
@@ -159,6 +202,9 @@ void OnsetFinderTest::findsTheOnsetOfMadeAnswersWithin3Ms_data()
     row("vowel, 30 dB quieter", Made::Vowel, -36, 30, OnsetKind::Voicing);
     row("click 40 ms before a vowel", Made::ClickBeforeVowel, -20, 40, OnsetKind::Voicing);
     row("breath before a vowel", Made::BreathBeforeVowel, -10, 40, OnsetKind::Voicing);
+    row("breath 40 ms before a vowel", Made::BreathJustBeforeVowel, -10, 40, OnsetKind::Voicing);
+    row("weak release in a room's noise", Made::WeakReleaseStop, -16, 20, OnsetKind::Burst);
+    row("weak release in a room's noise, quiet", Made::WeakReleaseStop, -36, 20, OnsetKind::Burst);
 }
 
 void OnsetFinderTest::findsTheOnsetOfMadeAnswersWithin3Ms()
@@ -182,11 +228,12 @@ void OnsetFinderTest::findsTheOnsetOfMadeAnswersWithin3Ms()
     QVERIFY2(std::abs(onset.onsetSample - kOnset) <= 3 * 44,
              qPrintable(QString::number(onset.onsetSample - kOnset)));
     QCOMPARE(onsetKindName(onset.kind), onsetKindName(kind));
-    if (kind == OnsetKind::Burst) {
+    // In a room's rumble the voicing band is noisy: there the voicing is not timed.
+    if (kind == OnsetKind::Burst && Made(made) != Made::WeakReleaseStop) {
         QVERIFY(onset.voicingSample.has_value());
         QVERIFY2(std::abs(*onset.voicingSample - voicingAt) <= 5 * 44,
                  qPrintable(QString::number(*onset.voicingSample - voicingAt)));
-    } else {
+    } else if (kind != OnsetKind::Burst) {
         QVERIFY(!onset.voicingSample.has_value());
     }
 }

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct TrialOutcome
     std::optional<qint64> triggerFrame; ///< the voice key's accepted onset, in input frames
     AcousticOnset onset; ///< the finder's, in the answer's samples
     qint64 answerFirstFrame = 0; ///< the input frame of the answer's sample 0
+    double finderMs = 0; ///< the onset finder's time for the answer, for the benchmark's figures
 };
 
 /// The input frame that ExactAudioInput stamps with `us`.
@@ -74,8 +76,12 @@ inline TrialOutcome runTrial(const Trial &trial)
     if (!answer || !answer->voiceKeyFrame)
         return outcome;
     outcome.answerFirstFrame = answer->firstFrame;
+    const auto started = std::chrono::steady_clock::now();
     outcome.onset = OnsetFinder::find(answer->samples, answer->indexOf(answer->syllableStartFrame),
                                       answer->indexOf(*answer->voiceKeyFrame), 44100);
+    outcome.finderMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
     return outcome;
 }
 

@@ -2,16 +2,26 @@
 // The onset finder against answers whose onset is known by construction (tests/audio/
 // OnsetCorpus.h): every clean syllable of a folder at voice levels from -6 to -36 dBFS, in room
 // noise at 40, 30 and 20 dB SNR, and with a breath or a click before the voice, run through the
-// capture class headless. Prints, per level and SNR, per syllable class and per detected kind, the
-// error of the voice key and of the acoustic onset against the truth.
+// capture class headless. Prints, per level and SNR, per syllable class, per detected kind, per
+// level, SNR and kind and per syllable at each SNR, the error of the voice key and of the acoustic
+// onset against the truth, and the onset finder's time per answer.
 //   tools/bench/onset-corpus.sh <folder> && orva_onset_bench <folder>
-// With ORVA_ONSET_BENCH_VERBOSE set, every answer the finder misses by more than 3 ms is listed.
+// With ORVA_ONSET_BENCH_VERBOSE set, every answer the finder misses by more than 3 ms is listed;
+// a second argument keeps the syllables whose name holds it.
+//   orva_onset_bench --pulse <folder> [name]
+// plays a handful of answers (three syllables of the first voice of each language, one for each
+// level at 20 dB SNR, or those named) through the real capture path on a PulseAudio server of its
+// own, against parec's recording of its one device (OnsetPulseRun.h of the test harness).
 #include "OnsetTrialRun.h"
+#ifdef ORVA_ONSET_BENCH_PULSE
+#include "OnsetPulseRun.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -65,31 +75,120 @@ double deviation(const std::vector<double> &values)
 
 void printHeader(const char *what)
 {
-    std::printf("\n%-22s %5s | %9s %8s | %9s %8s %7s %7s\n", what, "n", "key mean", "key sd",
+    std::printf("\n%-28s %5s | %9s %8s | %9s %8s %7s %7s\n", what, "n", "key mean", "key sd",
                 "onset mean", "onset sd", "<=3 ms", "undec.");
 }
 
 void printRow(const std::string &name, const Figures &f)
 {
-    std::printf("%-22s %5d | %9.2f %8.2f | %10.2f %8.2f %6.1f%% %6.1f%%\n", name.c_str(), f.answers,
+    std::printf("%-28s %5d | %9.2f %8.2f | %10.2f %8.2f %6.1f%% %6.1f%%\n", name.c_str(), f.answers,
                 mean(f.voiceKey), deviation(f.voiceKey), mean(f.onset), deviation(f.onset),
                 100.0 * f.within3Ms / std::max(1, f.answers),
                 100.0 * f.undecided / std::max(1, f.answers));
 }
+
+#ifdef ORVA_ONSET_BENCH_PULSE
+int runThroughPulse(const std::vector<CleanSyllable> &syllables, bool named)
+{
+    const double levels[] = { -6, -16, -26, -36 };
+    std::vector<Trial> trials;
+    std::vector<double> trialLevels;
+    std::vector<QString> names;
+    unsigned seed = 1;
+    for (const CleanSyllable &clean : syllables) {
+        // Without a name: pa, ta and ga of the first voice of each language.
+        if (!named
+            && (!clean.name.contains(QStringLiteral("_m1_"))
+                || !QStringList(
+                        { QStringLiteral("pa"), QStringLiteral("ta"), QStringLiteral("ga") })
+                        .contains(clean.syllable)))
+            continue;
+        for (double level : levels) {
+            TrialSetup setup;
+            setup.levelDb = level;
+            setup.snrDb = 20;
+            setup.seed = seed++;
+            setup.delayFrames = 350 * 44 + qint64(seed * 7919 % 13200);
+            trials.push_back(makeTrial(clean, setup, 0));
+            trialLevels.push_back(level);
+            names.push_back(clean.name);
+        }
+    }
+    std::printf("%zu answers at 20 dB SNR through a PulseAudio server of its own (about %zu s)\n",
+                trials.size(), trials.size() * 27 / 10 + 4);
+    const PulseOnsetRun run = runTrialsThroughPulse(trials);
+    if (!run.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(run.error));
+        return 1;
+    }
+    std::map<int, std::vector<std::pair<const PulseOnsetOutcome *, double>>> byLevel;
+    for (size_t i = 0; i < run.outcomes.size(); ++i) {
+        const PulseOnsetOutcome &o = run.outcomes[i];
+        // The same answer headless: what the finder alone makes of it.
+        const TrialOutcome headless = runTrial(trials[i]);
+        const double headlessMs = headless.onset.isDecided()
+            ? double(headless.answerFirstFrame + headless.onset.onsetSample - trials[i].truthFrame)
+                / 44.1
+            : NAN;
+        std::printf("%-16s %4g dBFS: voice key %+8.2f ms, acoustic onset %+7.2f ms %s (headless "
+                    "%+.2f ms)%s\n",
+                    qPrintable(names[i]), trialLevels[i], o.keyErrorMs.value_or(NAN),
+                    o.onsetErrorMs.value_or(NAN), qPrintable(onsetKindName(o.onset.kind)),
+                    headlessMs, o.disrupted ? " (disrupted)" : "");
+        byLevel[int(trialLevels[i])].push_back({ &o, headlessMs });
+    }
+    std::printf("\n%-10s %5s %9s | %9s %8s %7s %7s | %10s | %s\n", "level", "n", "key mean",
+                "onset mean", "onset sd", "<=3 ms", "undec.", "|- headl.|", "disrupted");
+    for (const auto &[level, outcomes] : byLevel) {
+        std::vector<double> key, onset, apart;
+        int within = 0, undecided = 0, disrupted = 0, judged = 0;
+        for (const auto &[o, headlessMs] : outcomes) {
+            if (o->disrupted) {
+                ++disrupted;
+                continue;
+            }
+            ++judged;
+            if (o->keyErrorMs)
+                key.push_back(*o->keyErrorMs);
+            if (!o->onsetErrorMs) {
+                ++undecided;
+                continue;
+            }
+            onset.push_back(*o->onsetErrorMs);
+            apart.push_back(std::abs(*o->onsetErrorMs - headlessMs));
+            within += std::abs(*o->onsetErrorMs) <= 3 ? 1 : 0;
+        }
+        std::printf("%4d dBFS  %5d %9.2f | %10.2f %8.2f %6.1f%% %6.1f%% | %10.2f | %d\n", level,
+                    judged, mean(key), mean(onset), deviation(onset),
+                    100.0 * within / std::max(1, judged), 100.0 * undecided / std::max(1, judged),
+                    mean(apart), disrupted);
+    }
+    return 0;
+}
+#endif
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bool pulse = argc >= 2 && QByteArray(argv[1]) == "--pulse";
+    if (pulse) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder of clean syllables (onset-corpus.sh)>\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--pulse] <folder of clean syllables (onset-corpus.sh)> [name]\n",
+                     argv[0]);
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     std::vector<CleanSyllable> syllables;
     for (const QFileInfo &file : folder.entryInfoList({ QStringLiteral("*.wav") }, QDir::Files)) {
         const QString syllable = file.completeBaseName().section(QLatin1Char('_'), -1);
+        if (argc > 2 && !file.completeBaseName().contains(QString::fromLocal8Bit(argv[2])))
+            continue;
         if (auto clean = readCleanSyllable(file.filePath(), file.completeBaseName(), syllable))
             syllables.push_back(std::move(*clean));
     }
@@ -98,10 +197,20 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    if (pulse) {
+#ifdef ORVA_ONSET_BENCH_PULSE
+        return runThroughPulse(syllables, argc > 2);
+#else
+        std::fprintf(stderr, "built without the PulseAudio backend\n");
+        return 2;
+#endif
+    }
+
     const double levels[] = { -6, -16, -26, -36 };
     const double ratios[] = { 40, 30, 20 };
     std::map<std::pair<int, int>, Figures> byLevel; // (-level, -snr)
-    std::map<std::string, Figures> byClass, byKind, byExtra;
+    std::map<std::string, Figures> byClass, byKind, byExtra, bySyllable, byLevelKind;
+    std::vector<double> finderMs;
     Figures atLeast20;
     unsigned seed = 1;
     const bool verbose = qEnvironmentVariableIsSet("ORVA_ONSET_BENCH_VERBOSE");
@@ -115,6 +224,7 @@ int main(int argc, char **argv)
         setup.delayFrames = 350 * 44 + qint64(seed * 7919 % 13200);
         const Trial trial = makeTrial(clean, setup, 60 * 44100 + qint64(seed) * 1000);
         const TrialOutcome outcome = runTrial(trial);
+        finderMs.push_back(outcome.finderMs);
         if (verbose) {
             const qint64 found = outcome.answerFirstFrame + outcome.onset.onsetSample;
             const double error = double(found - trial.truthFrame) / 44.1;
@@ -139,6 +249,12 @@ int main(int argc, char **argv)
                         + std::to_string(int(level)) + " dBFS"]
                     .add(trial, outcome);
                 byKind[onsetKindName(outcome.onset.kind).toStdString()].add(trial, outcome);
+                char levelKind[64];
+                std::snprintf(levelKind, sizeof levelKind, "%3d dBFS, %d dB, %s", int(level),
+                              int(snr), qPrintable(onsetKindName(outcome.onset.kind)));
+                byLevelKind[levelKind].add(trial, outcome);
+                bySyllable[std::to_string(int(snr)) + " dB SNR, " + clean.syllable.toStdString()]
+                    .add(trial, outcome);
                 atLeast20.add(trial, outcome);
             }
         }
@@ -165,6 +281,12 @@ int main(int argc, char **argv)
     printHeader("kind found");
     for (const auto &[name, figures] : byKind)
         printRow(name, figures);
+    printHeader("level, SNR, kind found");
+    for (const auto &[name, figures] : byLevelKind)
+        printRow(name, figures);
+    printHeader("SNR, syllable");
+    for (const auto &[name, figures] : bySyllable)
+        printRow(name, figures);
     printHeader("before the voice (30 dB)");
     for (const auto &[name, figures] : byExtra)
         printRow(name, figures);
@@ -183,5 +305,9 @@ int main(int argc, char **argv)
                     "voice key's %.2f ms\n",
                     snr, high - low, keyHigh - keyLow);
     }
+    std::sort(finderMs.begin(), finderMs.end());
+    std::printf("the onset finder's time per answer (1.5 to 1.9 s of sound): median %.2f ms, "
+                "slowest %.2f ms\n",
+                finderMs[finderMs.size() / 2], finderMs.back());
     return 0;
 }
