@@ -22,7 +22,6 @@ public:
     static constexpr int kTextId = 1051;
     static constexpr int kProgressBarId = 1034;
     /// The dialog's timer that repaints the bar, and its period.
-    static constexpr int kRepaintTimerId = 1035;
     static constexpr int kRepaintMs = 16;
 
     /// `progress` says how much of the recording has played, 0 … 1 (values outside are clamped);

@@ -40,8 +40,6 @@ public:
         : m_dialog(dialog)
     { }
 
-    void setTimer(int, int ms) override { m_dialog.m_toolTipTimer.start(ms, &m_dialog); }
-    void stopTimer(int) override { m_dialog.m_toolTipTimer.stop(); }
     void showBox(const QRect &rect, const QString &text) override
     {
         QLabel *box = m_dialog.m_toolTipBox;
@@ -135,7 +133,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate &dialogTemplate,
     watchMouse(this);
 
     m_toolTipHost = std::make_unique<ToolTipHost>(*this);
-    m_toolTip = std::make_unique<CToolTip>(*m_toolTipHost, strings);
+    m_toolTip = std::make_unique<CToolTip>(*m_toolTipHost, m_toolTipTimers, strings);
     for (const DialogControl &control : std::as_const(m_template.controls)) {
         QWidget *widget = m_controls.value(control.id);
         if (control.toolTipId >= 0 && widget)
@@ -295,24 +293,13 @@ bool TemplateDialog::eventFilter(QObject *watched, QEvent *event)
         m_toolTip->mouseClick();
         break;
     case QEvent::Hide:
-        if (watched == this) {
-            m_toolTipTimer.stop();
-            m_toolTipHost->hideBox();
-        }
+        if (watched == this)
+            m_toolTip->stop();
         break;
     default:
         break;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TemplateDialog::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == m_toolTipTimer.timerId()) {
-        m_toolTip->timer();
-        return;
-    }
-    QDialog::timerEvent(event);
 }
 
 } // namespace orva

@@ -4,8 +4,8 @@
 #include "dialogs/DialogTemplate.h"
 #include "dialogs/DialogUnits.h"
 #include "support/CToolTip.h"
+#include "support/TimerHost.h"
 
-#include <QBasicTimer>
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
@@ -33,7 +33,6 @@ class TemplateDialog : public QDialog
 {
 public:
     /// The timer of the dialogs' tool tips.
-    static constexpr int kToolTipTimerId = 1050;
 
     /// `strings` must outlive the dialog. `font` overrides the dialog font the units come from.
     TemplateDialog(const DialogTemplate &dialogTemplate,
@@ -63,11 +62,10 @@ public:
     /// `textId` through the dialog's own tool tip.
     void addToolTip(QWidget *widget, int textId);
     CToolTip &toolTip() { return *m_toolTip; }
-    bool isToolTipTimerActive() const { return m_toolTipTimer.isActive(); }
+    bool isToolTipTimerActive() const { return m_toolTipTimers.isRunning("tool tip"); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
 
 private:
     class ToolTipHost;
@@ -83,9 +81,9 @@ private:
     QHash<int, QButtonGroup *> m_groupOf; // by button id; the groups are children of the dialog
     std::vector<std::unique_ptr<PaintArea>> m_paintAreas;
     std::unique_ptr<Palette> m_palette; // made for the first painted static
+    TimerHost m_toolTipTimers;
     std::unique_ptr<ToolTipHost> m_toolTipHost;
     std::unique_ptr<CToolTip> m_toolTip;
-    QBasicTimer m_toolTipTimer;
     QPointer<QLabel> m_toolTipBox;
 };
 

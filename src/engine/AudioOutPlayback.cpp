@@ -30,7 +30,11 @@ AudioOutPlayback::AudioOutPlayback(const StartupData &startup,
     , m_controller(controller)
     , m_clock(clock)
     , m_boxes(boxes)
-    , m_timers(timers)
+    , m_hearingCheckTimer(timers.timer("hearing check",
+                                       [this] {
+                                           m_hearingCheckTimer.stop();
+                                           onAudioEnd();
+                                       }))
     , m_view(view)
 { }
 
@@ -154,7 +158,7 @@ void AudioOutPlayback::onStartAuditionTest()
         return;
     }
     // A recording without samples still ends, at the next turn of the event loop.
-    m_timers.setTimer(kHearingCheckTimer, std::max<qint32>(1, m_durationMs));
+    m_hearingCheckTimer.start(std::max<qint32>(1, m_durationMs));
     m_controller.setStateText(QString());
     m_view.stateChanged();
     logMessage(1, "END  : On Start Audition Test\n");
@@ -194,7 +198,7 @@ void AudioOutPlayback::onAudioEnd()
 {
     if (isAudioOutputBusy(m_controller.programState())) {
         // Whatever ended it, the hearing check's timer must not end the next playback early.
-        m_timers.stopTimer(kHearingCheckTimer);
+        m_hearingCheckTimer.stop();
         if (m_wave) {
             m_wave->stop();
             m_wave.reset();

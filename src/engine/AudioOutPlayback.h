@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/TimerService.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -16,7 +18,6 @@ class ORVA_Experiment;
 class ORVA_Wave;
 class RunController;
 struct StartupData;
-class TimerService;
 
 /// The instruction, the hearing check and the set-up wizard's test tone: the one audio-out wave
 /// they play through, the program state OtherAudio or TestAudio while they last, and the end of it.
@@ -24,8 +25,6 @@ class TimerService;
 class AudioOutPlayback
 {
 public:
-    /// The main window's timer that ends the hearing check.
-    static constexpr int kHearingCheckTimer = 1154;
     /// From this age on (whole years at the run date) the adult instruction is played.
     static constexpr int kAdultAge = 15;
 
@@ -49,7 +48,7 @@ public:
     };
 
     /// The installation and its texts from `startup`, the client from `experiment`, the hearing
-    /// check's timer on `timers`; all must outlive the playback.
+    /// check's timer ("hearing check") on `timers`; all must outlive the playback.
     AudioOutPlayback(const StartupData &startup,
                      const ORVA_Experiment &experiment,
                      RunController &controller,
@@ -112,7 +111,7 @@ private:
     RunController &m_controller;
     const Clock &m_clock;
     MessageBoxes &m_boxes;
-    TimerService &m_timers;
+    TimerService::Timer m_hearingCheckTimer; ///< "hearing check": the tone has played once
     View &m_view;
     std::unique_ptr<ORVA_Wave> m_wave;
     qint64 m_startUs = 0;

@@ -39,6 +39,11 @@ RunController::RunController(ORVA_Experiment &experiment,
     , m_boxes(boxes)
     , m_strings(strings)
     , m_startCheck(strings)
+    , m_presentation(output,
+                     clock,
+                     { [this] { onHighLightTimer(); }, [this] { onTimeDiffTimer(); },
+                       [this] { onNoiseFadeTimer(); } })
+    , m_waitTimer(output.timers().timer("wait", [this] { onWaitTimer(); }))
 { }
 
 RunEvents &RunController::events()
@@ -178,7 +183,7 @@ void RunController::onStart()
     m_countdown = 3;
     m_programState = ProgramState::Delay;
     const int stepMs = m_countdownMs / (m_countdown + 1);
-    m_output.setTimer(WaitTimer, stepMs);
+    m_waitTimer.start(stepMs);
     // The first syllable leaves when the countdown has shown 3, 2 and 1 for a step each.
     m_syllableClock.beginRun(m_clock.nowUs() + qint64(stepMs) * m_countdown * 1000);
     m_stateText = QString::asprintf("   %d", m_countdown);
@@ -187,24 +192,15 @@ void RunController::onStart()
     logMessage(1, "END OS\n");
 }
 
-bool RunController::onTimer(int id)
+void RunController::waitAtStartup(int ms)
 {
-    switch (id) {
-    case WaitTimer:
-        onWaitTimer();
-        return true;
-    case HighLightTimer:
-        onHighLightTimer();
-        return true;
-    case TimeDiffTimer:
-        onTimeDiffTimer();
-        return true;
-    case NoiseFadeTimer:
-        onNoiseFadeTimer();
-        return true;
-    default:
-        return false;
-    }
+    m_waitTimer.start(ms);
+}
+
+void RunController::endStartupWait()
+{
+    if (inState(ProgramState::Idle))
+        m_waitTimer.stop();
 }
 
 void RunController::onWaitTimer()
@@ -226,7 +222,7 @@ void RunController::onWaitTimer()
         if (m_countdown <= 0) {
             if (!firstSyllableMayStart())
                 break;
-            m_output.stopTimer(WaitTimer);
+            m_waitTimer.stop();
             m_modeLabel = m_strings.text(modeLabelId(m_experiment.mode()));
             m_stateText = m_strings.text(Text::kRunRunning);
             m_startButtonFlag = false;
@@ -253,7 +249,7 @@ bool RunController::startsWithSound() const
 
 void RunController::scheduleSyllable(qint64 dueUs)
 {
-    m_output.setTimer(WaitTimer, m_syllableClock.schedule(dueUs, m_clock.nowUs()));
+    m_waitTimer.start(m_syllableClock.schedule(dueUs, m_clock.nowUs()));
 }
 
 void RunController::nextSyllableAfter(int waitMs)
@@ -263,7 +259,7 @@ void RunController::nextSyllableAfter(int waitMs)
     if (startsWithSound())
         scheduleSyllable(m_answerTimeUs + qint64(waitMs) * 1000);
     else
-        m_output.setTimer(WaitTimer, waitMs);
+        m_waitTimer.start(waitMs);
 }
 
 bool RunController::firstSyllableMayStart()
@@ -272,7 +268,7 @@ bool RunController::firstSyllableMayStart()
     case SyllableClock::FirstSyllable::Start:
         return true;
     case SyllableClock::FirstSyllable::Wait:
-        m_output.setTimer(WaitTimer, SyllableClock::kSettlePollMs);
+        m_waitTimer.start(SyllableClock::kSettlePollMs);
         return false;
     case SyllableClock::FirstSyllable::GiveUp:
         stopRun(m_strings.text(Text::kNoSound).arg(m_strings.text(Text::kClocksUnsettled)));
@@ -284,8 +280,8 @@ bool RunController::firstSyllableMayStart()
 void RunController::stopRun(const QString &warning)
 {
     m_programState = ProgramState::StopExp;
-    m_output.stopTimer(TimeDiffTimer);
-    m_output.stopTimer(WaitTimer);
+    m_presentation.cancelDelayedHalf();
+    m_waitTimer.stop();
     endSyllable();
     if (!warning.isEmpty())
         m_boxes.show(m_strings.text(Text::kWarningTitle), warning, MessageIcon::Warning,
@@ -323,7 +319,7 @@ void RunController::startSyllable()
     m_syllableStartUs = started.startUs;
     m_answerTimeUs = 0;
     // The answer window counts from the moment the sound leaves the output.
-    m_output.setTimer(WaitTimer, m_experiment.answerWindow() + started.leadMs);
+    m_waitTimer.start(m_experiment.answerWindow() + started.leadMs);
 
     events().syllableStarted(m_experiment.currentIndex());
     logMessage(1, "END  : Start Syllable\n");
@@ -342,7 +338,7 @@ bool RunController::answerMayStillArrive()
     const std::optional<int> waitMs =
         m_syllableClock.lateSamplesWaitMs(windowEndUs, m_output.heardUntilUs(), m_clock.nowUs());
     if (waitMs)
-        m_output.setTimer(WaitTimer, *waitMs);
+        m_waitTimer.start(*waitMs);
     return waitMs.has_value();
 }
 
@@ -364,7 +360,7 @@ void RunController::onAudioInput(qint64 onsetUs)
         return;
     }
     if (onsetUs - m_syllableStartUs >= qint64(kMinimumReactionTimeMs) * 1000) {
-        m_output.stopTimer(WaitTimer);
+        m_waitTimer.stop();
         logMessage(1, "   OnAudioInput: startVerification\n");
         startVerification(onsetUs);
         return;
@@ -404,7 +400,7 @@ void RunController::startVerification(std::optional<qint64> answerUs)
     logMessage(1, "Start Verification: waitTime = %dms\n", waitMs);
     // The last one's window runs to its end.
     if (m_experiment.currentIndex() + 1 >= m_experiment.measurementCount())
-        m_output.setTimer(WaitTimer, waitMs);
+        m_waitTimer.start(waitMs);
     else
         nextSyllableAfter(waitMs);
 
@@ -542,7 +538,7 @@ void RunController::endExperiment()
     m_experiment.calcStatistics();
     const Status saved = m_history.save();
     logMessage(1, "EEX 11 : calc statistics ready\n");
-    m_output.stopTimer(WaitTimer);
+    m_waitTimer.stop();
     showRunEndNotices(m_boxes, m_strings, saved, m_experiment.userLog().mergedFromOthers(),
                       m_earlyOnsets.count());
     m_earlyOnsets.clear();

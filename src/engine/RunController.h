@@ -62,7 +62,10 @@ public:
     void onReject();
     void onAbort();
     /// Dispatches one of the controller's timers; false for other ids.
-    bool onTimer(int id);
+    /// The wait after the window appeared: when it is over (and the program still idle) the
+    /// events hear startupWaitEnded(); endStartupWait() ends it early.
+    void waitAtStartup(int ms);
+    void endStartupWait();
     void onWaitTimer();
     void onHighLightTimer();
     void onTimeDiffTimer();
@@ -141,7 +144,8 @@ private:
     RunNoise m_noise { m_experiment };
     RunHistory m_history { m_experiment };
     EarlyOnsets m_earlyOnsets;
-    SyllablePresentation m_presentation { m_output, m_clock };
+    SyllablePresentation m_presentation;
+    TimerService::Timer m_waitTimer; ///< "wait": countdown, answer and verdict windows
 
     ProgramState m_programState = ProgramState::Idle;
     RunState m_runState = RunState::Empty;

@@ -12,22 +12,16 @@ namespace orva {
 
 class ORVA_Wave;
 
-/// Timers the run controller sets on the main window, by id. A timer repeats until stopped, and
-/// setting it again replaces the running one.
-enum TimerId : int {
-    WaitTimer = 1018,
-    HighLightTimer = 1025,
-    TimeDiffTimer = 1026,
-    NoiseFadeTimer = 1155,
-};
-
-/// What the run controller asks of the world around it: sound, timers (its TimerService, by the
-/// ids above) and saving. What happened in a run it tells a RunEvents listener instead. The main
-/// window implements it; tests record the calls. Every call comes on the UI thread.
-class RunControllerOutput : public TimerService
+/// What the run controller asks of the world around it: sound, timers and saving. What happened in
+/// a run it tells a RunEvents listener instead. The main window implements it; tests record the
+/// calls. Every call comes on the UI thread.
+class RunControllerOutput
 {
 public:
-    ~RunControllerOutput() override = default;
+    virtual ~RunControllerOutput() = default;
+
+    /// Where the run's timers run: the window's event loop, or a test's manual clock.
+    virtual TimerService &timers() = 0;
 
     /// Plays `wave` once at its own volume. Returns when its first frame leaves the output, on
     /// the program clock (µs), or nothing when that is not known (no device).

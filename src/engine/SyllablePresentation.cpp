@@ -8,9 +8,14 @@
 
 namespace orva {
 
-SyllablePresentation::SyllablePresentation(RunControllerOutput &output, const Clock &clock)
+SyllablePresentation::SyllablePresentation(RunControllerOutput &output,
+                                           const Clock &clock,
+                                           Expiries expiries)
     : m_output(output)
     , m_clock(clock)
+    , m_highlightTimer(output.timers().timer("highlight", std::move(expiries.highlight)))
+    , m_timeShiftTimer(output.timers().timer("time shift", std::move(expiries.timeShift)))
+    , m_noiseFadeTimer(output.timers().timer("noise fade", std::move(expiries.noiseFade)))
 { }
 
 qint64 SyllablePresentation::playAndTime(ORVA_Wave &wave, std::optional<qint64> dueUs)
@@ -42,11 +47,11 @@ SyllablePresentation::Started SyllablePresentation::present(ORVA_Syllable &sylla
     // The picture counts from the moment the sound leaves the output.
     if (!testMode) {
         if (shift <= 0) {
-            m_output.setTimer(HighLightTimer, kHighlightMs + started.leadMs);
+            m_highlightTimer.start(kHighlightMs + started.leadMs);
             m_highlight = true;
         }
         if (shift != 0)
-            m_output.setTimer(TimeDiffTimer, qAbs(shift) + started.leadMs);
+            m_timeShiftTimer.start(qAbs(shift) + started.leadMs);
     }
     return started;
 }
@@ -56,13 +61,13 @@ bool SyllablePresentation::onTimeDiffTimer(ORVA_Syllable *syllable, int shift)
     logMessage(1, "BEGIN: onTimeDiffTimer\n");
     bool highlightChanged = false;
     if (shift > 0) {
-        m_output.setTimer(HighLightTimer, kHighlightMs);
+        m_highlightTimer.start(kHighlightMs);
         m_highlight = true;
         highlightChanged = true;
     } else if (shift < 0 && syllable) {
         m_output.play(syllable->playCopy);
     }
-    m_output.stopTimer(TimeDiffTimer);
+    m_timeShiftTimer.stop();
     logMessage(1, "END: onTimeDiffTimer\n");
     return highlightChanged;
 }
@@ -71,20 +76,20 @@ void SyllablePresentation::onHighLightTimer(bool groupDisplay)
 {
     if (groupDisplay)
         m_highlight = false;
-    m_output.stopTimer(HighLightTimer);
+    m_highlightTimer.stop();
 }
 
 void SyllablePresentation::startNoiseFade()
 {
     m_fadeStartUs = m_clock.nowUs();
-    m_output.setTimer(NoiseFadeTimer, 1);
+    m_noiseFadeTimer.start(1);
 }
 
 double SyllablePresentation::noiseFadeStep()
 {
     const qint64 elapsedUs = m_clock.nowUs() - m_fadeStartUs;
     if (elapsedUs > qint64(kNoiseFadeMs) * 1000) {
-        m_output.stopTimer(NoiseFadeTimer);
+        m_noiseFadeTimer.stop();
         return 1.0;
     }
     return double(elapsedUs) / (kNoiseFadeMs * 1000.0);

@@ -11,13 +11,13 @@
 #include "engine/RunController.h"
 #include "engine/RunFileCommands.h"
 #include "engine/StartupChecks.h"
-#include "mainwindow/TimerHost.h"
 #include "mainwindow/rules/CommandRules.h"
 #include "records/RunFileRemoval.h"
 #include "support/Logger.h"
 #include "support/MessageBoxes.h"
 #include "support/ProgramVersion.h"
 #include "support/TextIds.h"
+#include "support/TimerHost.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow/MainToolTips.h"
 
-#include "mainwindow/TimerHost.h"
-
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -12,9 +10,8 @@
 namespace orva {
 
 MainToolTips::MainToolTips(const StringTable &strings, TimerService &timers, const QFont &font)
-    : m_timers(timers)
-    , m_font(font)
-    , m_toolTip(static_cast<CToolTip::Host &>(*this), strings)
+    : m_font(font)
+    , m_toolTip(static_cast<CToolTip::Host &>(*this), timers, strings)
     , m_box(std::make_unique<QLabel>(nullptr, Qt::ToolTip))
 {
     m_box->setObjectName(QStringLiteral("toolTip"));
@@ -77,16 +74,6 @@ QStringList MainToolTips::barTexts() const
             texts << area.ownText;
     }
     return texts;
-}
-
-void MainToolTips::setTimer(int id, int ms)
-{
-    m_timers.setTimer(id, ms);
-}
-
-void MainToolTips::stopTimer(int id)
-{
-    m_timers.stopTimer(id);
 }
 
 void MainToolTips::showBox(const QRect &rect, const QString &text)

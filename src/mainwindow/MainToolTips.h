@@ -41,13 +41,9 @@ public:
 
     void mouseMove(QPoint screen, QPoint owner) { m_toolTip.mouseMove(screen, owner); }
     void mouseClick() { m_toolTip.mouseClick(); }
-    void timer() { m_toolTip.timer(); }
-    static constexpr int kTimerId = CToolTip::kTimerId;
 
 private:
     // CToolTip::Host
-    void setTimer(int id, int ms) override;
-    void stopTimer(int id) override;
     void showBox(const QRect &rect, const QString &text) override;
     void hideBox() override;
     bool isActive() const override;
@@ -56,7 +52,6 @@ private:
     int charHeight() const override;
     int averageCharWidth() const override;
 
-    TimerService &m_timers;
     const QFont &m_font;
     CToolTip m_toolTip;
     QPointer<QWidget> m_owner;

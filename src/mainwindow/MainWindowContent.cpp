@@ -13,7 +13,6 @@
 #include "mainwindow/MainToolTips.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/SplashScreen.h"
-#include "mainwindow/TimerHost.h"
 #include "records/FolderLockCheck.h"
 #include "records/LatencyCalibration.h"
 #include "report/Palette.h"
@@ -24,6 +23,7 @@
 #include "support/ProgramVersion.h"
 #include "support/SaveFailure.h"
 #include "support/TextIds.h"
+#include "support/TimerHost.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,6 +51,10 @@ MainWindowContent::MainWindowContent(StartupOptions options,
     startProgramLog(m_options.logFile.isEmpty() ? QStringLiteral("log.txt") : m_options.logFile,
                     m_options.logToStderr);
     logMessage(1, "BEGIN: Constructor MainWindowContent\n");
+    m_timerHost = std::make_unique<TimerHost>();
+    m_timers = m_options.timers ? m_options.timers : m_timerHost.get();
+    m_levelMeter = m_timers->timer("level meter", [this] { showInputLevel(); });
+    m_updateStart = m_timers->timer("update start", [this] { startUpdate(); });
     m_data = std::make_unique<ProgramData>(m_options.currentDirectory, m_options.registry, m_boxes);
     m_fields = std::make_unique<ClientFields>(experiment());
     m_keeping = std::make_unique<AnswerKeeping>();
@@ -73,8 +77,8 @@ MainWindowContent::MainWindowContent(StartupOptions options,
     m_controller->setRunState(RunState::Empty);
     QObject::connect(&m_runFolderWatch, &RunFolderWatch::runFilesChanged, &m_runFolderWatch,
                      [this] { getProbandList(); });
-    m_update = std::make_unique<UpdateManager>(static_cast<UpdateManager::Host &>(*this), m_boxes,
-                                               strings());
+    m_update = std::make_unique<UpdateManager>(static_cast<UpdateManager::Host &>(*this), *m_timers,
+                                               m_boxes, strings());
     logMessage(1, "END: Constructor MainWindowContent\n");
 }
 
@@ -146,8 +150,7 @@ void MainWindowContent::createDialogs()
     m_files->setSavePathChooser(&m_desktop->savePaths());
     m_dialogCommands = std::make_unique<DialogCommands>(
         m_desktop->dialogs(), m_desktop->programs(), *m_data, *m_controller, *m_files, m_boxes,
-        m_clock, static_cast<RunControllerOutput &>(*this), m_clients,
-        static_cast<DialogCommands::View &>(*this));
+        m_clock, *m_timers, m_clients, static_cast<DialogCommands::View &>(*this));
 }
 
 bool MainWindowContent::onCreate(MainWindow *window)
@@ -155,8 +158,6 @@ bool MainWindowContent::onCreate(MainWindow *window)
     logMessage(1, "BEGIN: On Create -----------------------------------------\n");
     m_window = window;
     m_palette = std::make_unique<Palette>(QApplication::palette());
-    m_timerHost = std::make_unique<TimerHost>([this](int id) { onTimer(id); });
-    m_timers = m_options.timers ? m_options.timers : m_timerHost.get();
     createDialogs();
 
     auto *splash = new QS_SplashScreen(strings(), *m_palette, startup().uiLanguage);
@@ -177,14 +178,14 @@ bool MainWindowContent::onCreate(MainWindow *window)
                          .text(Text::kNoFileLocks)
                          .arg(QDir::toNativeSeparators(settings().dataDirectory), noLocks),
                      MessageIcon::Warning, MessageButtons::Ok);
-    m_timers->setTimer(WaitTimer, 1000);
+    m_controller->waitAtStartup(1000);
     if (m_data->settingsMissing())
         m_boxes.show(strings().text(Text::kWarningTitle), strings().text(Text::kSettingsMissing),
                      MessageIcon::Warning, MessageButtons::Ok);
     StartupChecks::dataDirectory(settings(), startup().layout.dataFolder, m_boxes, strings());
 
     createView();
-    m_timers->setTimer(kLevelMeterTimer, 32);
+    m_levelMeter.start(32);
     getProbandList();
     logMessage(1,
                QStringLiteral("   OC 90: update client for %1, version %2, language %3\n")
@@ -203,7 +204,7 @@ void MainWindowContent::createView()
         m_sound->setThreshold(threshold);
     };
     hooks.firstRunHelp = [this] {
-        m_timers->stopTimer(WaitTimer);
+        m_controller->endStartupWait();
         if (m_dialogCommands)
             m_dialogCommands->showFirstRunHelp();
     };
@@ -247,7 +248,7 @@ void MainWindowContent::onShown()
     (void)m_sound->startCapture(settings().threshold);
     m_sound->setLatencyCalibration(LatencyCalibration::read(Registry(m_options.registry)));
     // The update starts from the running event loop, so that its question may close the window.
-    m_timers->setTimer(kUpdateTimer, 1);
+    m_updateStart.start(1);
     logMessage(1, "InitInstance READY ***************************************************\n");
 }
 
@@ -288,8 +289,10 @@ void MainWindowContent::showReport()
 
 void MainWindowContent::stopOwnTimers()
 {
-    for (int id : { kLevelMeterTimer, int(WaitTimer), kHearingCheckTimer, kUpdateTimer })
-        stopTimer(id);
+    m_levelMeter.stop();
+    m_controller->endStartupWait();
+    m_updateStart.stop();
+    m_update->stopPolling();
 }
 
 void MainWindowContent::onCommand(int command)
@@ -446,38 +449,19 @@ void MainWindowContent::onTerminate()
     logMessage(1, "END: On Terminate\n");
 }
 
-void MainWindowContent::onTimer(int id)
+void MainWindowContent::showInputLevel()
 {
-    switch (id) {
-    case kLevelMeterTimer: {
-        const bool listening = m_controller->inState(ProgramState::WaitForAudio);
-        const double peak = m_sound->levelTick(listening);
-        if (m_view)
-            m_view->showInputPeak(peak, listening);
-        break;
-    }
-    case MainToolTips::kTimerId:
-        if (m_view)
-            m_view->toolTips().timer();
-        break;
-    case kUpdateTimer:
-        if (!m_updateStarted) {
-            m_updateStarted = true;
-            stopTimer(kUpdateTimer);
-            m_update->initialize(startup().trueUpdateDir, ProgramVersion::text(),
-                                 languageCode(startup().uiLanguage).left(2));
-        } else {
-            m_update->onTimer();
-        }
-        break;
-    case kHearingCheckTimer:
-        stopTimer(id);
-        onAudioEnd();
-        break;
-    default:
-        m_controller->onTimer(id);
-        break;
-    }
+    const bool listening = m_controller->inState(ProgramState::WaitForAudio);
+    const double peak = m_sound->levelTick(listening);
+    if (m_view)
+        m_view->showInputPeak(peak, listening);
+}
+
+void MainWindowContent::startUpdate()
+{
+    m_updateStart.stop();
+    m_update->initialize(startup().trueUpdateDir, ProgramVersion::text(),
+                         languageCode(startup().uiLanguage).left(2));
 }
 
 void MainWindowContent::onAudioEnd()

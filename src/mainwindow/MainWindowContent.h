@@ -14,13 +14,13 @@
 #include "mainwindow/DialogCommands.h"
 #include "mainwindow/MainView.h"
 #include "mainwindow/PrintCommands.h"
-#include "mainwindow/TimerHost.h"
 #include "mainwindow/rules/CommandRules.h"
 #include "records/ClientList.h"
 #include "records/Registry.h"
 #include "records/RunFolderWatch.h"
 #include "records/Settings.h"
 #include "records/StartupData.h"
+#include "support/TimerHost.h"
 #include "update/UpdateManager.h"
 
 #include <QFont>
@@ -60,8 +60,7 @@ struct StartupOptions
     /// The program started as the second process of the data folder's lock check ("<program>
     /// --lock-probe <file>"); empty checks the folder's locks from this process alone.
     QString lockProbeProgram;
-    /// Timers to use instead of the event loop's (tests drive them on a manual clock); the
-    /// expiries must come back through MainWindowContent::onTimer.
+    /// Timers to use instead of the event loop's (tests drive them on a manual clock).
     TimerService *timers = nullptr;
     /// Asks for the path of "save under a name": the folder, the proposed file name, the title
     /// and the filters; an empty answer cancels. The desktop's save-file dialog when empty.
@@ -89,10 +88,6 @@ class MainWindowContent final : public RunControllerOutput,
                                 private UpdateManager::Host
 {
 public:
-    static constexpr int kLevelMeterTimer = 1014;
-    static constexpr int kHearingCheckTimer = 1154;
-    static constexpr int kUpdateTimer = UpdateManager::kTimerId;
-
     /// Opens the log, reads the installation values and the settings and loads the material.
     MainWindowContent(StartupOptions options, const Clock &clock, MessageBoxes &boxes);
     /// Writes the settings and closes the log.
@@ -141,7 +136,6 @@ public:
     UpdateManager::Patch patchToStart() const { return m_update->patchToStart(); }
     /// Where an unsaved run waits for the next start after the program was ended from outside.
     QString unsavedRunPath() const { return m_files->unsavedRunPath(); }
-    void onTimer(int id);
     void onMouseMove(QPoint screen, QPoint owner)
     {
         if (m_view)
@@ -165,18 +159,7 @@ public:
     }
     bool isSoundSettled() const override { return m_sound->isSettled(); }
     bool isListening() const override { return m_sound->isListening(); }
-    // The TimerService of RunControllerOutput and UpdateManager::Host, which the dialog commands
-    // use as well
-    void setTimer(int id, int ms) override
-    {
-        if (m_timers)
-            m_timers->setTimer(id, ms);
-    }
-    void stopTimer(int id) override
-    {
-        if (m_timers)
-            m_timers->stopTimer(id);
-    }
+    TimerService &timers() override { return *m_timers; }
     bool saveRun() override { return m_files->save(); }
     qint64 audioGlitchCount() const override { return m_sound->glitchCount(); }
     std::optional<qint64> heardUntilUs() const override { return m_sound->heardUntilUs(); }
@@ -218,8 +201,13 @@ public:
     QWidget *child(int id) const { return m_view ? m_view->child(id) : m_fields->field(id); }
 
 private:
-    /// Stops the level meter, the wait timer and the hearing check's timer: the program ends.
+    /// Stops the level meter, the wait after the start and the update's timers: the program
+    /// ends.
     void stopOwnTimers();
+    /// The input level meter's tick ("level meter", every 32 ms).
+    void showInputLevel();
+    /// The update begins from the running event loop ("update start", once).
+    void startUpdate();
     // UpdateManager::Host
     bool startUpdateProgram(const QString &folder) override;
     bool closeProgram() override;
@@ -273,6 +261,8 @@ private:
     std::unique_ptr<Palette> m_palette;
     std::unique_ptr<TimerHost> m_timerHost;
     TimerService *m_timers = nullptr; ///< the host's, or the one of the start-up options
+    TimerService::Timer m_levelMeter;
+    TimerService::Timer m_updateStart;
     QPointer<MainWindow> m_window;
 
     /// Declared before the sound: the capture it listens to is gone before it is.
@@ -280,7 +270,6 @@ private:
     std::unique_ptr<RunSound> m_sound;
     ORVA_Wave m_reviewPlayback; ///< what the review plays, alive while it plays
     std::unique_ptr<UpdateManager> m_update;
-    bool m_updateStarted = false;
     int m_exitCode = 0;
 
     ClientList m_clients;

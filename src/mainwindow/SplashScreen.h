@@ -15,7 +15,6 @@ class StringTable;
 class QS_SplashScreen final : public QWidget
 {
 public:
-    static constexpr int kTimerId = 3215;
     static constexpr int kLifetimeMs = 3000;
 
     /// Deletes itself when its time is over. `language` is the user-interface language index.

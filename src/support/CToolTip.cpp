@@ -5,10 +5,18 @@
 
 namespace orva {
 
-CToolTip::CToolTip(Host &host, const StringTable &strings)
+CToolTip::CToolTip(Host &host, TimerService &timers, const StringTable &strings)
     : m_host(host)
     , m_strings(strings)
+    , m_timer(timers.timer("tool tip", [this] { timer(); }))
 { }
+
+void CToolTip::stop()
+{
+    m_timer.stop();
+    m_shown = false;
+    m_host.hideBox();
+}
 
 void CToolTip::addArea(Area area)
 {
@@ -52,7 +60,7 @@ void CToolTip::mouseMove(QPoint screen, QPoint owner)
         return;
     if (m_shown)
         m_host.hideBox();
-    m_host.setTimer(kTimerId, kDelayMs);
+    m_timer.start(kDelayMs);
     m_shown = false;
     m_screen = screen;
     m_owner = owner;
@@ -62,7 +70,7 @@ void CToolTip::mouseClick()
 {
     if (m_shown)
         m_host.hideBox();
-    m_host.setTimer(kTimerId, kDelayMs);
+    m_timer.start(kDelayMs);
     m_shown = false;
 }
 
@@ -105,11 +113,11 @@ void CToolTip::timer()
 {
     if (m_shown) {
         m_shown = false;
-        m_host.stopTimer(kTimerId);
+        m_timer.stop();
         m_host.hideBox();
         return;
     }
-    m_host.setTimer(kTimerId, kLifetimeMs);
+    m_timer.start(kLifetimeMs);
     if (!m_host.isActive() || !m_host.ownerRect().contains(m_screen)) {
         m_host.hideBox();
         return;

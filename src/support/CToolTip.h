@@ -20,15 +20,14 @@ class StringTable;
 class CToolTip
 {
 public:
-    static constexpr int kTimerId = 1047;
     static constexpr int kDelayMs = 1000;
     static constexpr int kLifetimeMs = 10000;
 
-    /// What the tool tip needs of the window system: its timer (kTimerId), the box, the focus
-    /// and the font.
-    class Host : public TimerService
+    /// What the tool tip needs of the window system: the box, the focus and the font.
+    class Host
     {
     public:
+        virtual ~Host() = default;
         /// Shows the box at `rect` (screen coordinates) with `text`, or hides it.
         virtual void showBox(const QRect &rect, const QString &text) = 0;
         virtual void hideBox() = 0;
@@ -52,7 +51,8 @@ public:
         std::function<bool()> visible; ///< empty for an area without a window of its own
     };
 
-    CToolTip(Host &host, const StringTable &strings);
+    /// The box on `host`, the timer ("tool tip") on `timers`; both outlive the tool tip.
+    CToolTip(Host &host, TimerService &timers, const StringTable &strings);
 
     void addArea(Area area);
     /// Removes the first area with `key`.
@@ -66,7 +66,10 @@ public:
     /// The cursor at `screen`, which is `owner` in the owner's coordinates.
     void mouseMove(QPoint screen, QPoint owner);
     void mouseClick();
+    /// The tool tip's timer fell due: the box shows, or goes after its time.
     void timer();
+    /// The owner was hidden: no box, no timer.
+    void stop();
 
     bool isShown() const { return m_shown; }
     /// The text the areas give at `owner`, the last area winning; empty when none has one.
@@ -77,6 +80,7 @@ public:
 private:
     Host &m_host;
     const StringTable &m_strings;
+    TimerService::Timer m_timer;
     QList<Area> m_areas;
     QPoint m_screen { -1000000, -1000000 };
     QPoint m_owner;

@@ -28,15 +28,19 @@ QByteArray cleanVersion(const QByteArray &version)
 
 } // namespace
 
-UpdateManager::UpdateManager(Host &host, MessageBoxes &boxes, const StringTable &strings)
+UpdateManager::UpdateManager(Host &host,
+                             TimerService &timers,
+                             MessageBoxes &boxes,
+                             const StringTable &strings)
     : m_host(host)
+    , m_poll(timers.timer("update", [this] { onTimer(); }))
     , m_boxes(boxes)
     , m_strings(strings)
 { }
 
 UpdateManager::~UpdateManager()
 {
-    m_host.stopTimer(kTimerId);
+    m_poll.stop();
 }
 
 QString UpdateManager::versionPath() const
@@ -47,7 +51,7 @@ QString UpdateManager::versionPath() const
 void UpdateManager::stop(State state)
 {
     m_state = state;
-    m_host.stopTimer(kTimerId);
+    m_poll.stop();
 }
 
 void UpdateManager::initialize(const QString &folder,
@@ -95,7 +99,7 @@ void UpdateManager::initialize(const QString &folder,
     if (m_state != State::Idle)
         return;
     if (VersionFile::isNewer(m_file.value(VersionFile::kCurrentVersion), m_installed)) {
-        m_host.stopTimer(kTimerId);
+        m_poll.stop();
         askInstall();
         return;
     }
@@ -112,7 +116,7 @@ void UpdateManager::initialize(const QString &folder,
     }
     logMessage(1, "UpdateManager::initialize 100 : TrueUpdate.exe erfolgreich gestartet.\n");
     m_state = State::Started;
-    m_host.setTimer(kTimerId, kPollMs);
+    m_poll.start(kPollMs);
 }
 
 void UpdateManager::onTimer()
@@ -155,7 +159,7 @@ void UpdateManager::onTimer()
         }
         break;
     case State::Idle:
-        m_host.stopTimer(kTimerId);
+        m_poll.stop();
         break;
     }
 }

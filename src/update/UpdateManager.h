@@ -18,7 +18,6 @@ class StringTable;
 class UpdateManager
 {
 public:
-    static constexpr int kTimerId = 1229;
     static constexpr int kPollMs = 1000;
     /// "downloading" as the update program answers: started, up to date, no connection, and
     /// (ours) a download that failed its checks.
@@ -31,9 +30,10 @@ public:
 
     /// What the update needs of the program around it: its timer, the update program and the
     /// program's end.
-    class Host : public TimerService
+    class Host
     {
     public:
+        virtual ~Host() = default;
         /// Starts the update program for `folder`; false when it could not be started.
         virtual bool startUpdateProgram(const QString &folder) = 0;
         /// Closes the program as the operator's close would (an unsaved run is asked for); true
@@ -51,7 +51,11 @@ public:
         bool isSet() const { return !path.isEmpty(); }
     };
 
-    UpdateManager(Host &host, MessageBoxes &boxes, const StringTable &strings);
+    /// The program around it is `host`; its timer ("update") runs on `timers`.
+    UpdateManager(Host &host,
+                  TimerService &timers,
+                  MessageBoxes &boxes,
+                  const StringTable &strings);
     /// Stops the timer.
     ~UpdateManager();
 
@@ -59,9 +63,11 @@ public:
     /// interface language's two letters ("de").
     void
     initialize(const QString &folder, const QString &installedVersion, const QString &language);
-    /// Every tick of timer kTimerId.
+    /// Every tick of its timer, once a second while the update program works.
     void onTimer();
 
+    /// No more polling: the program ends.
+    void stopPolling() { m_poll.stop(); }
     State state() const { return m_state; }
     const QByteArray &installedVersion() const { return m_installed; }
     /// The patch the operator chose to install, once the program closes; nothing otherwise.
@@ -77,6 +83,7 @@ private:
     QString versionPath() const;
 
     Host &m_host;
+    TimerService::Timer m_poll;
     MessageBoxes &m_boxes;
     const StringTable &m_strings;
     VersionFile m_file;

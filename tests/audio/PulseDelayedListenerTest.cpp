@@ -11,6 +11,7 @@
 #include "support/Clock.h"
 #include "support/Logger.h"
 #include "support/StringTable.h"
+#include "support/TimerHost.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -67,7 +68,7 @@ private:
 };
 
 /// The run controller's world in real time: real timers, real playing, nothing painted.
-class RealTimeRunOutput final : public test::RunTimers, public RunControllerOutput
+class RealTimeRunOutput final : public RunControllerOutput
 {
 public:
     std::optional<qint64> play(ORVA_Wave &wave) override
@@ -84,8 +85,7 @@ public:
     }
     bool isSoundSettled() const override { return !session || session->areClocksSettled(); }
     bool isListening() const override { return !session || session->isListening(); }
-    void setTimer(int id, int ms) override { arm(id, ms); }
-    void stopTimer(int id) override { disarm(id); }
+    TimerService &timers() override { return m_timers; }
     bool saveRun() override { return false; }
     qint64 audioGlitchCount() const override { return session ? session->glitchCount() : 0; }
 
@@ -98,6 +98,7 @@ public:
     QList<int> stalledMeasurements;
 
 private:
+    TimerHost m_timers; ///< real Qt timers, as the window's
     void stallIfDue()
     {
         const int index = experiment ? experiment->currentIndex() : -1;
@@ -174,7 +175,6 @@ void PulseDelayedListenerTest::preTestMeasuresTheListenersDelay()
         output.stallAtMeasurements.prepend(qEnvironmentVariableIntValue("ORVA_EARLIER_STALL"));
     test::RecordingMessageBoxes boxes;
     RunController controller(experiment, output, clock, boxes, StringTable::german());
-    output.onTimer = [&](int id) { controller.onTimer(id); };
     ORVA_WaveInDevice capture(clock);
     QList<qint64> voiceOnsets;
     capture.setOnsetHandler([&](qint64 us) {

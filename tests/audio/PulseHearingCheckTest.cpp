@@ -26,18 +26,16 @@ public:
     void storeComment() override { }
     void stateChanged() override { }
     void menuSettings() override { }
-    void setTimer(int id, int ms) override
-    {
-        if (id == AudioOutPlayback::kHearingCheckTimer)
-            periodMs = ms;
-    }
-    void stopTimer(int) override { }
     void showNotice(int) override { ++notices; }
     void openInstructionDialog() override { }
     void closeModelessDialog() override { }
 
     int periodMs = -1;
     int notices = 0;
+
+protected:
+    void arm(int, int ms) override { periodMs = ms; } // the hearing check's, the only one
+    void disarm(int) override { }
 };
 
 double rms(const std::vector<qint16> &samples, qint64 from, qint64 to)

@@ -26,11 +26,13 @@ public:
     void storeComment() override { }
     void stateChanged() override { }
     void menuSettings() override { }
-    void setTimer(int, int) override { }
-    void stopTimer(int) override { }
     void showNotice(int) override { }
     void openInstructionDialog() override { }
     void closeModelessDialog() override { }
+
+protected:
+    void arm(int, int) override { }
+    void disarm(int) override { }
 };
 
 constexpr int kRate = 44100;

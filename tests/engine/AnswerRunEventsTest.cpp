@@ -31,7 +31,6 @@ struct Session
     Session()
     {
         clock.setUs(kInputStartUs + 1'000'000);
-        output.onTimer = [this](int id) { controller.onTimer(id); };
         experiment.setLanguage(DE_DE, false, false);
         experiment.material().createSyllableLists();
         experiment.client().setLastName(QStringLiteral("Meier"));
@@ -66,7 +65,7 @@ struct Session
             if (rejected.removeOne(presented))
                 controller.onReject();
             const qint64 before = clock.nowUs();
-            output.advanceMs(output.msUntil(WaitTimer));
+            output.advanceMs(output.msUntil("wait"));
             const qint64 after = clock.nowUs();
             clock.setUs(before);
             feedUntilNow(true);

@@ -31,11 +31,6 @@ public:
     void storeComment() override { calls << QStringLiteral("comment"); }
     void stateChanged() override { calls << QStringLiteral("state"); }
     void menuSettings() override { calls << QStringLiteral("menus"); }
-    void setTimer(int id, int ms) override
-    {
-        calls << QStringLiteral("timer %1 %2").arg(id).arg(ms);
-    }
-    void stopTimer(int id) override { calls << QStringLiteral("stop timer %1").arg(id); }
     void showNotice(int textId) override
     {
         calls << QStringLiteral("notice %1").arg(textId);
@@ -47,6 +42,11 @@ public:
     QStringList calls;
     const RecordingMessageBoxes *boxes = nullptr;
     QList<qsizetype> boxesAtNotice; ///< how many boxes had been shown when each notice came
+
+protected:
+    // The hearing check's timer, the only one the playback has.
+    void arm(int, int ms) override { calls << QStringLiteral("timer %1").arg(ms); }
+    void disarm(int) override { calls << QStringLiteral("stop timer"); }
 };
 
 constexpr int kFrameRate = 44100;
@@ -126,7 +126,8 @@ void AudioOutPlaybackTest::init()
     m_runOutput = std::make_unique<ScriptedRunOutput>(m_clock);
     m_controller = std::make_unique<RunController>(m_experiment, *m_runOutput, m_clock, m_boxes,
                                                    m_startup.strings);
-    m_view = RecordingView();
+    m_view.calls.clear();
+    m_view.boxesAtNotice.clear();
     m_view.boxes = &m_boxes;
     m_playback = std::make_unique<AudioOutPlayback>(m_startup, m_experiment, *m_controller, m_clock,
                                                     m_boxes, m_view, m_view);
@@ -238,7 +239,7 @@ void AudioOutPlaybackTest::instructionHoldsStateEightUntilItsEnd()
     QCOMPARE(state(), ProgramState::Idle);
     QVERIFY(!m_playback->wave());
     QCOMPARE(m_view.calls,
-             (QStringList { QStringLiteral("stop timer 1154"), QStringLiteral("menus"),
+             (QStringList { QStringLiteral("stop timer"), QStringLiteral("menus"),
                             QStringLiteral("close dialog") }));
     // A second end changes nothing more.
     m_view.calls.clear();
@@ -279,7 +280,7 @@ void AudioOutPlaybackTest::hearingCheckShowsTwoNoticesAndEndsByItsTimer()
     m_playback->onStartAuditionTest();
     QCOMPARE(m_view.calls,
              (QStringList { QStringLiteral("notice 145"), QStringLiteral("notice 207"),
-                            QStringLiteral("timer 1154 1500"), QStringLiteral("state") }));
+                            QStringLiteral("timer 1500"), QStringLiteral("state") }));
     QCOMPARE(state(), ProgramState::OtherAudio);
     QVERIFY(m_playback->wave());
     // The main window's timer comes back as the end of the audio.
@@ -340,7 +341,7 @@ void AudioOutPlaybackTest::missingOrDamagedRecordingLeavesTheProgramIdle()
     QVERIFY(!m_playback->wave());
     QCOMPARE(m_view.calls.last(), QStringLiteral("state"));
     QVERIFY(!m_view.calls.contains(QStringLiteral("dialog")));
-    QVERIFY(!m_view.calls.join(u' ').contains(QStringLiteral("timer 1154")));
+    QVERIFY(!m_view.calls.join(u' ').contains(QStringLiteral("timer ")));
     QVERIFY(mayStartRun(state()));
 
     // With the file back the next attempt plays.

@@ -55,7 +55,6 @@ struct TrainingRun
             (void)noise.setFormat(44100, 16);
             noise.appendBlock(WavBytes::samples16(QList<qint16>(44100, 10000)));
         }
-        runOutput.onTimer = [this](int id) { controller.onTimer(id); };
     }
     ~TrainingRun() { AudioSession::setCurrent(nullptr); }
 
@@ -68,7 +67,7 @@ struct TrainingRun
     void answer(char verdict)
     {
         if (verdict == 'N') {
-            runOutput.advanceMs(runOutput.msUntil(WaitTimer));
+            runOutput.advanceMs(runOutput.msUntil("wait"));
         } else {
             clock.setUs(controller.syllableStartUs() + 600'000);
             controller.onAudioInput(clock.nowUs());
@@ -77,7 +76,7 @@ struct TrainingRun
             controller.onWrongReaction();
         if (verdict == 'X')
             controller.onReject();
-        runOutput.advanceMs(runOutput.msUntil(WaitTimer));
+        runOutput.advanceMs(runOutput.msUntil("wait"));
     }
     /// The noise level in the current syllable's play copy, in whole dB (the recording is 1000,
     /// the noise 10000 before its gain).
@@ -111,7 +110,7 @@ void NoiseTest::continuousNoiseFadesInOverHalfASecondAndStopsWithTheRun()
     QCOMPARE(t.heard(), int(std::lrint(10000 * std::pow(10.0, -58 / 20.0))));
     t.runOutput.advanceMs(251);
     QCOMPARE(t.heard(), int(std::lrint(10000 * std::pow(10.0, -15 / 20.0))));
-    QVERIFY(!t.runOutput.isTimerRunning(NoiseFadeTimer));
+    QVERIFY(!t.runOutput.isTimerRunning("noise fade"));
     // The play copies stay clean with continuous noise.
     QCOMPARE(t.experiment.syllableOfMeasurement(0)->playCopy.getSample(1000), 1000);
     t.controller.onAbort();

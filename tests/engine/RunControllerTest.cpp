@@ -33,7 +33,6 @@ struct Run
 {
     Run()
     {
-        output.onTimer = [this](int id) { controller.onTimer(id); };
         controller.setEvents(&output);
         // The name tables stand in for the recordings: the lists resolve, nothing sounds.
         experiment.setLanguage(DE_DE, false, false);
@@ -49,7 +48,7 @@ struct Run
     }
     qint64 syllableStartUs() const { return controller.syllableStartUs(); }
     /// Lets the rest of the verification window pass so the next syllable starts.
-    void finishVerification() { output.advanceMs(output.msUntil(WaitTimer)); }
+    void finishVerification() { output.advanceMs(output.msUntil("wait")); }
     ProgramState state() const { return controller.programState(); }
     const Measurement &at(int i) const { return experiment.measurement(i); }
 
@@ -114,7 +113,7 @@ void RunControllerTest::countdownShowsThreeTwoOneAndStartsTheFirstSyllableAt2250
     QCOMPARE(run.controller.modeLabel(), QStringLiteral("Vortest"));
     QCOMPARE(run.controller.stateText(), QStringLiteral("   3"));
     QVERIFY(run.controller.startButtonFlag());
-    QCOMPARE(run.output.timerPeriodMs(WaitTimer), 750);
+    QCOMPARE(run.output.timerPeriodMs("wait"), 750);
     QCOMPARE(run.experiment.measurementCount(), 12);
 
     run.output.advanceMs(749);
@@ -136,7 +135,7 @@ void RunControllerTest::countdownShowsThreeTwoOneAndStartsTheFirstSyllableAt2250
     QCOMPARE(run.controller.stateText(), QStringLiteral("läuft"));
     QVERIFY(!run.controller.startButtonFlag());
     QCOMPARE(run.output.plays[0].wave, &run.experiment.syllableOfMeasurement(0)->recording);
-    QCOMPARE(run.output.msUntil(WaitTimer), 2000 + kLeadMs); // the window counts from the sound
+    QCOMPARE(run.output.msUntil("wait"), 2000 + kLeadMs); // the window counts from the sound
 }
 
 void RunControllerTest::preTestWithAnswersAfter600MsEndsFinishedAndAllRight()
@@ -163,7 +162,7 @@ void RunControllerTest::preTestWithAnswersAfter600MsEndsFinishedAndAllRight()
     }
     QCOMPARE(run.experiment.statistics()[0].right, 12);
     QCOMPARE(run.output.recordedMeasurements.size(), 12);
-    QVERIFY(!run.output.isTimerRunning(WaitTimer));
+    QVERIFY(!run.output.isTimerRunning("wait"));
     QCOMPARE(run.output.events.mid(run.output.events.size() - 2),
              QStringList({ QStringLiteral("syllableEnded 11"), QStringLiteral("runEnded") }));
     QVERIFY(run.boxes.boxes.isEmpty());
@@ -255,14 +254,14 @@ void RunControllerTest::answerAtTheWindowsEndCountsWhenItsSamplesArriveAfterTheT
 
     // The next window: the samples are all there when its timer fires, so no waiting.
     run.output.heardUntil = run.syllableStartUs() + 2'000'000;
-    run.output.advanceMs(run.output.msUntil(WaitTimer));
+    run.output.advanceMs(run.output.msUntil("wait"));
     QCOMPARE(run.state(), ProgramState::WaitForKey);
     QCOMPARE(run.at(1).result, int(NoAnswer));
     run.finishVerification();
 
     // A capture that stopped delivering is waited for a moment only.
     run.output.heardUntil = run.syllableStartUs() + 1'000'000;
-    run.output.advanceMs(run.output.msUntil(WaitTimer));
+    run.output.advanceMs(run.output.msUntil("wait"));
     QCOMPARE(run.state(), ProgramState::WaitForAudio);
     run.output.advanceMs(400);
     QCOMPARE(run.state(), ProgramState::WaitForKey);
@@ -278,7 +277,7 @@ void RunControllerTest::onsetStampedAfterTheWindowIsNoAnswerEvenBeforeItsTimer()
     const qint64 startUs = run.syllableStartUs();
     run.controller.onAudioInput(startUs + 2016 * 1000);
     QCOMPARE(run.state(), ProgramState::WaitForAudio);
-    run.output.advanceMs(run.output.msUntil(WaitTimer));
+    run.output.advanceMs(run.output.msUntil("wait"));
     QCOMPARE(run.at(0).result, int(NoAnswer));
     run.controller.onWrongReaction(); // no verdict turns it into a value the file refuses
     QCOMPARE(run.at(0).result, int(NoAnswer));
@@ -378,7 +377,7 @@ void RunControllerTest::wrongVerdictIsTakenOnceAndKeepsTheVerificationWindow()
     QCOMPARE(run.experiment.currentIndex(), 0);
     QCOMPARE(run.at(0).result, int(Wrong));
     // The window ends when the next syllable leaves; it goes to the output a lead before.
-    QCOMPARE(run.output.msUntil(WaitTimer), 1700 - kLeadMs);
+    QCOMPARE(run.output.msUntil("wait"), 1700 - kLeadMs);
     const qint64 answerUs = run.syllableStartUs() + 700'000;
     run.finishVerification();
     QCOMPARE(run.experiment.currentIndex(), 1);
@@ -447,7 +446,7 @@ void RunControllerTest::abortDuringCountdownRecordsNothing()
     QCOMPARE(run.controller.runState(), RunState::Aborted);
     QCOMPARE(run.controller.stateText(), QStringLiteral("abgebrochen"));
     QVERIFY(run.output.plays.isEmpty());
-    QVERIFY(!run.output.isTimerRunning(WaitTimer));
+    QVERIFY(!run.output.isTimerRunning("wait"));
     for (const Measurement &measurement : run.experiment.measurements()) {
         QCOMPARE(measurement.result, int(Unjudged));
         QCOMPARE(measurement.reactionTime, 0);
@@ -542,7 +541,7 @@ void RunControllerTest::trainingWithPictureFirstMeasuresFromThePicture()
     run.output.advanceMs(1);
     QCOMPARE(run.output.plays.size(), 1);
     QCOMPARE(run.output.plays[0].wave, &run.experiment.syllableOfMeasurement(0)->playCopy);
-    QVERIFY(!run.output.isTimerRunning(TimeDiffTimer));
+    QVERIFY(!run.output.isTimerRunning("time shift"));
     run.clock.setUs(pictureUs + 900'000);
     run.controller.onAudioInput(run.clock.nowUs());
     QCOMPARE(run.at(0).reactionTime, 900);
@@ -559,7 +558,7 @@ void RunControllerTest::trainingWithPictureLongAfterTheSoundWidensTheVerificatio
     QCOMPARE(run.output.plays.size(), 1);
     QVERIFY(!run.controller.isHighlighted());
     run.answerAfterMs(1000);
-    QCOMPARE(run.output.msUntil(WaitTimer), 4000 - kLeadMs);
+    QCOMPARE(run.output.msUntil("wait"), 4000 - kLeadMs);
     run.output.advanceMs(2000); // the picture follows 3000 ms after the sound
     QVERIFY(run.controller.isHighlighted());
     run.output.advanceMs(2000);
@@ -588,7 +587,7 @@ void RunControllerTest::trainingAnswerWindowFollowsTheTimeShift()
     run.controller.onStartTraining();
     run.output.advanceMs(kCountdownMs);
     const qint64 startUs = run.clock.nowUs();
-    QCOMPARE(run.output.msUntil(WaitTimer), window);
+    QCOMPARE(run.output.msUntil("wait"), window);
     run.output.advanceMs(window);
     QCOMPARE(run.at(0).result, int(NoAnswer));
     QCOMPARE(run.at(0).reactionTime, window);
@@ -605,7 +604,7 @@ void RunControllerTest::trainingHighlightEndsOnlyInGroupDisplay()
         QVERIFY(run.controller.isHighlighted());
         run.output.advanceMs(200);
         QCOMPARE(run.controller.isHighlighted(), !group);
-        QVERIFY(!run.output.isTimerRunning(HighLightTimer));
+        QVERIFY(!run.output.isTimerRunning("highlight"));
         run.answerAfterMs(400);
         run.finishVerification();
         run.output.advanceMs(1); // the next syllable lights up anew
@@ -623,7 +622,7 @@ void RunControllerTest::reactionTimeCountsFromTheSoundLeavingTheOutput()
     run.output.advanceMs(kCountdownMs);
     const qint64 soundUs = run.output.plays[0].atUs + 431'250;
     QCOMPARE(run.controller.syllableStartUs(), soundUs);
-    QCOMPARE(run.output.msUntil(WaitTimer), (soundUs + 2'000'000 - run.clock.nowUs()) / 1000);
+    QCOMPARE(run.output.msUntil("wait"), (soundUs + 2'000'000 - run.clock.nowUs()) / 1000);
     run.clock.setUs(soundUs + 199'600);
     run.controller.onAudioInput(run.clock.nowUs());
     QCOMPARE(run.controller.tooEarlyCount(), 1);
@@ -657,7 +656,7 @@ void RunControllerTest::syllablesLeaveAtTheirScheduledTimes()
 
     // No answer: the window ends 2000 ms after the answer window.
     const qint64 secondUs = run.syllableStartUs();
-    run.output.advanceMs(run.output.msUntil(WaitTimer));
+    run.output.advanceMs(run.output.msUntil("wait"));
     QCOMPARE(run.at(1).result, int(NoAnswer));
     run.controller.onReject();
     run.finishVerification();
@@ -735,7 +734,7 @@ void RunControllerTest::soundFaultDuringAMeasurementPresentsTheSyllableAgain()
     if (answered)
         run.answerAfterMs(800);
     else
-        run.output.advanceMs(run.output.msUntil(WaitTimer));
+        run.output.advanceMs(run.output.msUntil("wait"));
     // Nothing is stored for it, and no verdict turns it into a result.
     QCOMPARE(run.state(), ProgramState::WaitForKey);
     QCOMPARE(run.at(1).reactionTime, 0);

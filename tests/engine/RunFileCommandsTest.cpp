@@ -63,7 +63,6 @@ struct Session
     {
         QDir(data.path()).mkpath(QStringLiteral("de_de"));
         dataDirectory = data.path();
-        output.onTimer = [this](int id) { controller.onTimer(id); };
         experiment.setLanguage(DE_DE, false, false);
         experiment.material().createSyllableLists();
         experiment.client().setLastName(QStringLiteral("Meier"));
@@ -82,7 +81,7 @@ struct Session
         for (int i = 0; i < 12; ++i) {
             clock.setUs(controller.syllableStartUs() + 600'000);
             controller.onAudioInput(clock.nowUs());
-            output.advanceMs(output.msUntil(WaitTimer));
+            output.advanceMs(output.msUntil("wait"));
         }
     }
     QStringList runFiles() const

@@ -48,7 +48,6 @@ void RunPlaybackTest::preTestPlaysTheRealRecordingsThroughTheFileOutput()
     runOutput.playForReal = true;
     RecordingMessageBoxes boxes;
     RunController controller(experiment, runOutput, clock, boxes, StringTable::german());
-    runOutput.onTimer = [&](int id) { controller.onTimer(id); };
 
     // The output renders on its own thread; before each play it must have caught up with the
     // manual clock, as a real device keeps up with real time.
@@ -70,7 +69,7 @@ void RunPlaybackTest::preTestPlaysTheRealRecordingsThroughTheFileOutput()
         advanceMs(650);
         controller.onAudioInput(*start + 600'000);
         QCOMPARE(experiment.measurement(i).reactionTime, 600);
-        advanceMs(runOutput.msUntil(WaitTimer));
+        advanceMs(runOutput.msUntil("wait"));
     }
     QCOMPARE(controller.runState(), RunState::Finished);
     const qint64 firstFrameUs = *output->frameTimeUs(0);

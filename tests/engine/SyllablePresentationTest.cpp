@@ -31,7 +31,7 @@ struct Stage
 {
     ManualClock clock;
     ScriptedRunOutput output { clock };
-    SyllablePresentation presentation { output, clock };
+    SyllablePresentation presentation { output, clock, {} };
     ORVA_Syllable syllable { QStringLiteral("ba") };
 };
 
@@ -85,23 +85,23 @@ void SyllablePresentationTest::presentsSoundAndPictureByTheTimeShift()
                                                       : &stage.syllable.playCopy);
     }
     QCOMPARE(stage.presentation.isHighlighted(), highlightMs >= 0);
-    QCOMPARE(stage.output.isTimerRunning(HighLightTimer), highlightMs >= 0);
+    QCOMPARE(stage.output.isTimerRunning("highlight"), highlightMs >= 0);
     if (highlightMs >= 0)
-        QCOMPARE(stage.output.timerPeriodMs(HighLightTimer), highlightMs);
-    QCOMPARE(stage.output.isTimerRunning(TimeDiffTimer), timeShiftMs >= 0);
+        QCOMPARE(stage.output.timerPeriodMs("highlight"), highlightMs);
+    QCOMPARE(stage.output.isTimerRunning("time shift"), timeShiftMs >= 0);
     if (timeShiftMs >= 0)
-        QCOMPARE(stage.output.timerPeriodMs(TimeDiffTimer), timeShiftMs);
+        QCOMPARE(stage.output.timerPeriodMs("time shift"), timeShiftMs);
 }
 
 void SyllablePresentationTest::delayedHalfIsThePictureOrTheSound()
 {
     Stage picture;
-    picture.output.setTimer(TimeDiffTimer, 300);
+    picture.output.startTimer("time shift", 300);
     QVERIFY(picture.presentation.onTimeDiffTimer(&picture.syllable, 300));
     QVERIFY(picture.presentation.isHighlighted());
-    QCOMPARE(picture.output.timerPeriodMs(HighLightTimer), SyllablePresentation::kHighlightMs);
+    QCOMPARE(picture.output.timerPeriodMs("highlight"), SyllablePresentation::kHighlightMs);
     QVERIFY(picture.output.plays.isEmpty());
-    QVERIFY(!picture.output.isTimerRunning(TimeDiffTimer)); // once only
+    QVERIFY(!picture.output.isTimerRunning("time shift")); // once only
 
     Stage sound;
     QVERIFY(!sound.presentation.onTimeDiffTimer(&sound.syllable, -500));
@@ -118,7 +118,7 @@ void SyllablePresentationTest::highlightEndsOnlyInTheGroupDisplay()
         stage.presentation.present(stage.syllable, false, 0, std::nullopt);
         stage.presentation.onHighLightTimer(group);
         QCOMPARE(stage.presentation.isHighlighted(), !group);
-        QVERIFY(!stage.output.isTimerRunning(HighLightTimer));
+        QVERIFY(!stage.output.isTimerRunning("highlight"));
         stage.presentation.endHighlight(); // the syllable's end
         QVERIFY(!stage.presentation.isHighlighted());
     }
@@ -128,15 +128,15 @@ void SyllablePresentationTest::noiseFadesInOverHalfASecond()
 {
     Stage stage;
     stage.presentation.startNoiseFade();
-    QCOMPARE(stage.output.timerPeriodMs(NoiseFadeTimer), 1);
+    QCOMPARE(stage.output.timerPeriodMs("noise fade"), 1);
     stage.clock.advanceMs(125);
     QCOMPARE(stage.presentation.noiseFadeStep(), 0.25);
     stage.clock.advanceMs(375);
     QCOMPARE(stage.presentation.noiseFadeStep(), 1.0);
-    QVERIFY(stage.output.isTimerRunning(NoiseFadeTimer)); // full at 500 ms, stops after
+    QVERIFY(stage.output.isTimerRunning("noise fade")); // full at 500 ms, stops after
     stage.clock.advanceMs(1);
     QCOMPARE(stage.presentation.noiseFadeStep(), 1.0);
-    QVERIFY(!stage.output.isTimerRunning(NoiseFadeTimer));
+    QVERIFY(!stage.output.isTimerRunning("noise fade"));
 }
 
 void SyllablePresentationTest::verdictWindowFollowsAPictureThatComesLate_data()

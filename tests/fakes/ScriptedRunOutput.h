@@ -26,15 +26,16 @@ public:
         : m_clock(clock)
     { }
 
-    /// Where expired timers go (normally RunController::onTimer).
-    std::function<void(int id)> &onTimer = m_timers.onTimer;
-
     /// Moves the clock forward by `ms`, firing every timer that expires on the way, in order.
     void advanceMs(qint64 ms) { m_timers.advanceMs(ms); }
-    bool isTimerRunning(int id) const { return m_timers.isRunning(id); }
-    int timerPeriodMs(int id) const { return m_timers.periodMs(id); }
-    /// Milliseconds until timer `id` fires next, or -1 when it is not running.
-    qint64 msUntil(int id) const { return m_timers.msUntil(id); }
+    /// The timers by the names their owners gave them ("wait", "highlight", "time shift",
+    /// "noise fade").
+    bool isTimerRunning(const char *name) const { return m_timers.isRunning(name); }
+    int timerPeriodMs(const char *name) const { return m_timers.periodMs(name); }
+    /// Milliseconds until timer `name` fires next, or -1 when it is not running.
+    qint64 msUntil(const char *name) const { return m_timers.msUntil(name); }
+    /// Starts timer `name` as its owner would.
+    void startTimer(const char *name, int ms) { m_timers.start(name, ms); }
 
     std::optional<qint64> play(ORVA_Wave &wave) override
     {
@@ -58,12 +59,7 @@ public:
         }
         return std::max(startUs, m_clock.nowUs() + soundLatencyUs.value_or(0));
     }
-    void setTimer(int id, int ms) override
-    {
-        m_timers.set(id, ms);
-        calls.append(QStringLiteral("setTimer %1 %2").arg(id).arg(ms));
-    }
-    void stopTimer(int id) override { m_timers.stop(id); }
+    TimerService &timers() override { return m_timers; }
     void runStarted() override { events.append(QStringLiteral("runStarted")); }
     void countdownChanged() override { events.append(QStringLiteral("countdownChanged")); }
     void syllableStarted(int measurement) override

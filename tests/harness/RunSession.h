@@ -8,6 +8,7 @@
 #include "fakes/RecordingMessageBoxes.h"
 #include "support/Clock.h"
 #include "support/StringTable.h"
+#include "support/TimerHost.h"
 
 #include <QBasicTimer>
 #include <QObject>
@@ -32,33 +33,9 @@ struct Presentation
     bool scheduled = false;
 };
 
-/// The run controller's timers by id, as real Qt timers: each calls onTimer(id) when it fires.
-class RunTimers : public QObject
-{
-public:
-    std::function<void(int)> onTimer;
-
-    void arm(int id, int ms) { m_timers[id].start(std::max(ms, 1), Qt::PreciseTimer, this); }
-    void disarm(int id) { m_timers[id].stop(); }
-
-protected:
-    void timerEvent(QTimerEvent *event) override
-    {
-        for (auto &[id, timer] : m_timers) {
-            if (timer.timerId() == event->timerId()) {
-                onTimer(id);
-                return;
-            }
-        }
-    }
-
-private:
-    std::map<int, QBasicTimer> m_timers;
-};
-
 /// The run controller's world in real time, as the main window gives it: real timers, the run's
 /// sound with its capture, nothing painted.
-class RealTimeRunOutput final : public RunTimers, public RunControllerOutput
+class RealTimeRunOutput final : public QObject, public RunControllerOutput
 {
 public:
     RealTimeRunOutput(RunSound &sound, const ORVA_Experiment &experiment, const Clock &clock)
@@ -82,8 +59,7 @@ public:
     bool isSoundSettled() const override { return m_sound.isSettled(); }
     bool isListening() const override { return m_sound.isListening(); }
     qint64 audioGlitchCount() const override { return m_sound.glitchCount(); }
-    void setTimer(int id, int ms) override { arm(id, ms); }
-    void stopTimer(int id) override { disarm(id); }
+    TimerService &timers() override { return m_timers; }
     bool saveRun() override { return false; }
 
 private:
@@ -95,6 +71,7 @@ private:
         return startUs;
     }
 
+    TimerHost m_timers; ///< real Qt timers, as the window's
     RunSound &m_sound;
     const ORVA_Experiment &m_experiment;
     const Clock &m_clock;
@@ -113,7 +90,6 @@ struct RealTimeRun
         experiment.setBaseDirectory(demo);
         experiment.setLanguage(DE_DE, true, false);
         sound.setSession(&session);
-        output.onTimer = [this](int id) { run.onTimer(id); };
     }
 
     RecordingMessageBoxes boxes;

@@ -11,12 +11,13 @@
 #include "engine/RunController.h"
 #include "engine/RunFileCommands.h"
 #include "fakes/ManualClock.h"
+#include "fakes/ManualTimers.h"
 #include "fakes/RecordingMessageBoxes.h"
 #include "fakes/ScriptedRunOutput.h"
-#include "mainwindow/TimerHost.h"
 #include "mainwindow/rules/CommandRules.h"
 #include "records/ClientList.h"
 #include "records/InstallationValues.h"
+#include "support/TimerHost.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -33,7 +34,7 @@ namespace {
 
 /// The main window around the commands: sends the end of the sound back as the window does,
 /// and counts it.
-class CountingWindow final : public DialogCommands::View, public RunFileView, public TimerService
+class CountingWindow final : public DialogCommands::View, public RunFileView
 {
 public:
     void changeLanguage(int) override { }
@@ -43,8 +44,6 @@ public:
     void storeComment() override { }
     void stateChanged() override { }
     void menuSettings() override { }
-    void setTimer(int, int) override { }
-    void stopTimer(int) override { }
     void onAudioEnd() override
     {
         ++audioEnds;
@@ -145,6 +144,7 @@ private:
     std::unique_ptr<ScriptedRunOutput> m_runOutput;
     std::unique_ptr<RunController> m_controller;
     CountingWindow m_window;
+    std::unique_ptr<test::ManualTimers> m_timers;
     std::unique_ptr<RunFileCommands> m_files;
     std::unique_ptr<ProgramLauncher> m_launcher; // outlives the commands that start through it
     std::unique_ptr<DialogCommands> m_commands;
@@ -167,6 +167,7 @@ void DialogCommandsTest::init()
     m_controller = std::make_unique<RunController>(m_data->experiment(), *m_runOutput, m_clock,
                                                    m_boxes, m_data->strings());
     m_window = CountingWindow();
+    m_timers = std::make_unique<test::ManualTimers>(m_clock);
     m_files = std::make_unique<RunFileCommands>(
         m_data->experiment(), *m_controller, m_data->settings().dataDirectory,
         m_data->unsavedRunPath(), m_boxes, m_data->strings(), m_window);
@@ -177,7 +178,7 @@ void DialogCommandsTest::makeCommands(ExternalPrograms &programs)
 {
     m_commands = std::make_unique<DialogCommands>(m_installation->dialogs, programs, *m_data,
                                                   *m_controller, *m_files, m_boxes, m_clock,
-                                                  m_window, m_window.clients, m_window);
+                                                  *m_timers, m_window.clients, m_window);
     m_window.commands = m_commands.get();
 }
 

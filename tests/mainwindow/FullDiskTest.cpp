@@ -8,9 +8,9 @@
 #include "fakes/SmallDisk.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowContent.h"
-#include "mainwindow/TimerHost.h"
 #include "records/UserLog.h"
 #include "support/SaveFailure.h"
+#include "support/TimerHost.h"
 
 #include <QDirIterator>
 #include <QMap>
@@ -48,7 +48,6 @@ private:
             StartupOptions options = installation.options();
             options.timers = &timers;
             content = std::make_unique<MainWindowContent>(options, clock, boxes);
-            timers.timers.onTimer = [this](int id) { content->onTimer(id); };
             window = std::make_unique<MainWindow>(*content, content->strings());
             ok = content->onCreate(window.get());
             content->onShown();
@@ -61,11 +60,11 @@ private:
             client.birthday() = ORVA_Date(5, 3, 2011);
             content->onCommand(kPreTest);
             client.runDate() = when;
-            timers.timers.advanceMs(2250);
+            timers.advanceMs(2250);
             for (int i = 0; i < 12; ++i) {
-                timers.timers.advanceMs(450);
+                timers.advanceMs(450);
                 content->onAudioInput(clock.nowUs());
-                timers.timers.advanceMs(timers.timers.msUntil(WaitTimer));
+                timers.advanceMs(timers.msUntil("wait"));
             }
         }
         /// The exit command, then the end of the process's main object.

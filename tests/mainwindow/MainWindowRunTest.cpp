@@ -17,12 +17,12 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowContent.h"
 #include "mainwindow/PanelPainters.h"
-#include "mainwindow/TimerHost.h"
 #include "records/LatencyCalibration.h"
 #include "records/Registry.h"
 #include "records/RunFile.h"
 #include "records/UserLog.h"
 #include "support/TextIds.h"
+#include "support/TimerHost.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -114,7 +114,7 @@ private:
     /// The program on the test's installation, up to the shown main window.
     void start();
     MainWindowContent &content() { return *m_content; }
-    void advanceMs(qint64 ms) { m_timers->timers.advanceMs(ms); }
+    void advanceMs(qint64 ms) { m_timers->advanceMs(ms); }
     /// The client answers `ms` after the current syllable left, which is a lead after the timer
     /// that handed it to the output.
     void answerAfterMs(qint64 ms)
@@ -122,7 +122,7 @@ private:
         advanceMs((content().controller().syllableStartUs() + ms * 1000 - m_clock.nowUs()) / 1000);
         content().onAudioInput(m_clock.nowUs());
     }
-    void finishVerification() { advanceMs(m_timers->timers.msUntil(WaitTimer)); }
+    void finishVerification() { advanceMs(m_timers->msUntil("wait")); }
 
     QString m_demo;
     std::unique_ptr<test::ScratchInstallation> m_installation;
@@ -153,7 +153,6 @@ void MainWindowRunTest::start()
     options.timers = m_timers.get();
     m_boxes.boxes.clear();
     m_content = std::make_unique<MainWindowContent>(options, m_clock, m_boxes);
-    m_timers->timers.onTimer = [this](int id) { m_content->onTimer(id); };
     m_window = std::make_unique<MainWindow>(*m_content, m_content->strings());
     m_window->resize(1200, 860);
     QVERIFY(m_content->onCreate(m_window.get()));
@@ -347,7 +346,7 @@ void runWholePreTest(MainWindowContent &content,
     for (int i = 0; i < 12; ++i) {
         timers.advanceMs(450);
         content.onAudioInput(clock.nowUs());
-        timers.advanceMs(timers.msUntil(WaitTimer));
+        timers.advanceMs(timers.msUntil("wait"));
     }
     QCOMPARE(content.controller().runState(), RunState::Finished);
 }
@@ -356,7 +355,7 @@ void runWholePreTest(MainWindowContent &content,
 
 void MainWindowRunTest::savingNeedsNameAndBirthdayAndWritesTheRunFile()
 {
-    runWholePreTest(content(), m_clock, m_timers->timers);
+    runWholePreTest(content(), m_clock, *m_timers);
     content().onCommand(32778);
     QCOMPARE(m_boxes.boxes.last().text, content().strings().text(141));
     QCOMPARE(content().controller().runState(), RunState::Finished);
@@ -393,10 +392,9 @@ void MainWindowRunTest::saveUnderANameAddsTheExtensionOnlyWithoutADot()
         return answer;
     };
     m_content = std::make_unique<MainWindowContent>(options, m_clock, m_boxes);
-    m_timers->timers.onTimer = [this](int id) { m_content->onTimer(id); };
     m_window = std::make_unique<MainWindow>(*m_content, m_content->strings());
     QVERIFY(m_content->onCreate(m_window.get()));
-    runWholePreTest(content(), m_clock, m_timers->timers);
+    runWholePreTest(content(), m_clock, *m_timers);
     ORVA_Proband &client = content().experiment().client();
     client.setLastName(QStringLiteral("Meier"));
     client.birthday() = ORVA_Date(5, 3, 2011);
@@ -444,7 +442,7 @@ void MainWindowRunTest::clientWithAVeryLongNameIsSavedWithItsHistory()
     ORVA_Proband &client = content().experiment().client();
     client.setLastName(name);
     client.birthday() = ORVA_Date(5, 3, 2011);
-    runWholePreTest(content(), m_clock, m_timers->timers);
+    runWholePreTest(content(), m_clock, *m_timers);
     content().onCommand(32778);
     QCOMPARE(m_boxes.boxes.last().text, content().strings().text(151));
     const QStringList runs =
@@ -468,7 +466,7 @@ void MainWindowRunTest::twoRunsOfOneClientInOneMinuteAreBothKept()
     client.birthday() = ORVA_Date(5, 3, 2011);
     const QString folder = m_installation->path(QStringLiteral("data/de_de"));
     for (int run = 0; run < 2; ++run) {
-        runWholePreTest(content(), m_clock, m_timers->timers);
+        runWholePreTest(content(), m_clock, *m_timers);
         content().experiment().measurement(0).result = run == 0 ? Right : Wrong;
         client.runDate() = ORVA_Date(17, 5, 2024, 14, 30);
         m_boxes.boxes.clear();
@@ -558,7 +556,7 @@ void MainWindowRunTest::runOpenedShowsItsOwnBarsAndToolTips()
     client.setLastName(QStringLiteral("Meier"));
     client.setFirstName(QStringLiteral("Anna"));
     client.birthday() = ORVA_Date(5, 3, 2011);
-    runWholePreTest(content(), m_clock, m_timers->timers);
+    runWholePreTest(content(), m_clock, *m_timers);
     content().experiment().measurement(3).result = Wrong;
     client.runDate() = ORVA_Date(17, 5, 2024, 14, 30);
     QStringList saved;
@@ -581,7 +579,7 @@ void MainWindowRunTest::runOpenedShowsItsOwnBarsAndToolTips()
         QVERIFY(content().isGuideShown());
         if (runBefore) {
             // Its bars, all right, have tool tips of their own; the opened run's fourth is wrong.
-            runWholePreTest(content(), m_clock, m_timers->timers);
+            runWholePreTest(content(), m_clock, *m_timers);
             QCOMPARE(content().resultToolTips().size(), 12);
             QVERIFY(content().resultToolTips() != saved);
             m_boxes.answers = { MessageAnswer::No }; // not saved
@@ -616,7 +614,7 @@ void MainWindowRunTest::trainingSettingsWithoutACountLeaveTheTrainingRefused()
 void MainWindowRunTest::newAsksAboutTheUnsavedRunAndTheClient()
 {
     content().experiment().client().setLastName(QStringLiteral("Meier"));
-    runWholePreTest(content(), m_clock, m_timers->timers);
+    runWholePreTest(content(), m_clock, *m_timers);
     m_boxes.answers = { MessageAnswer::No, MessageAnswer::No }; // don't save; a new client
     content().onCommand(32776);
     QCOMPARE(m_boxes.boxes.size(), 2);
@@ -772,13 +770,13 @@ void MainWindowRunTest::hearingCheckEndsByItselfAndFreesTheCommands()
     QCOMPARE(content().controller().programState(), ProgramState::OtherAudio);
     QVERIFY(!m_installation->dialogs.slot.isOpen()); // no dialog of its own
     QVERIFY(!m_window->menuAction(32787)->isEnabled());
-    const qint64 untilEnd = m_timers->timers.msUntil(MainWindowContent::kHearingCheckTimer);
+    const qint64 untilEnd = m_timers->msUntil("hearing check");
     QVERIFY(untilEnd > 1000);
     advanceMs(untilEnd - 1);
     QCOMPARE(content().controller().programState(), ProgramState::OtherAudio);
     advanceMs(1);
     QCOMPARE(content().controller().programState(), ProgramState::Idle);
-    QVERIFY(!m_timers->timers.isRunning(MainWindowContent::kHearingCheckTimer));
+    QVERIFY(!m_timers->isRunning("hearing check"));
     QVERIFY(m_window->menuAction(32787)->isEnabled());
     QVERIFY(m_boxes.boxes.isEmpty());
 }
@@ -813,7 +811,7 @@ void MainWindowRunTest::missingHearingCheckRecordingLeavesTheProgramUsable()
 
     QCOMPARE(content().controller().programState(), ProgramState::Idle);
     QVERIFY(m_window->menuAction(32787)->isEnabled());
-    QVERIFY(!m_timers->timers.isRunning(MainWindowContent::kHearingCheckTimer));
+    QVERIFY(!m_timers->isRunning("hearing check"));
     QTest::keyClick(m_window.get(), Qt::Key_F6);
     QVERIFY(content().controller().isRunActive());
     QCOMPARE(content().experiment().mode(), PreTest);
@@ -841,13 +839,13 @@ void MainWindowRunTest::firstStartOpensTheAudioWizardOnce()
 {
     QVERIFY(content().settings().doAudioIntro);
     advanceMs(1000); // the first-run help is due one second after the start
-    QVERIFY(!m_timers->timers.isRunning(WaitTimer));
+    QVERIFY(!m_timers->isRunning("wait"));
     QVERIFY(dynamic_cast<AudioSetupDialog *>(m_installation->dialogs.slot.dialog()));
     QCOMPARE(content().controller().programState(), ProgramState::TestAudio);
     QVERIFY(!content().settings().doAudioIntro); // shown, so not again at the next start
     QVERIFY(m_installation->dialogs.calls.isEmpty()); // the first-steps dialog waits
     // The level meter keeps running beside it.
-    QVERIFY(m_timers->timers.isRunning(MainWindowContent::kLevelMeterTimer));
+    QVERIFY(m_timers->isRunning("level meter"));
 }
 
 void MainWindowRunTest::everyControlShowsItsToolTip_data()
@@ -1023,7 +1021,7 @@ void MainWindowRunTest::saveFollowsTheSaveModes()
     RunFileRules rules = content().controller().fileRules();
     rules.saveMode = { FileRule::Never, FileRule::Never, FileRule::Never };
     content().controller().setFileRules(rules);
-    runWholePreTest(content(), m_clock, m_timers->timers);
+    runWholePreTest(content(), m_clock, *m_timers);
     QVERIFY(!saveEnabled() && !saveAsEnabled());
     content().onCommand(32778);
     QVERIFY(folder.entryList(QDir::Files).isEmpty());
@@ -1101,7 +1099,7 @@ void MainWindowRunTest::updateAskedDuringAnUnsavedRunStartsNothingAfterCancel()
     advanceMs(1);
     QCOMPARE(m_installation->programs.started,
              QList<ExternalProgram>({ ExternalProgram::UpdateProgram }));
-    runWholePreTest(content(), m_clock, m_timers->timers); // polled meanwhile: no answer yet
+    runWholePreTest(content(), m_clock, *m_timers); // polled meanwhile: no answer yet
     QVERIFY(m_boxes.boxes.isEmpty());
 
     // The update program has downloaded a newer version: the next ticks see it and ask.
@@ -1122,7 +1120,7 @@ void MainWindowRunTest::endedFromOutsideTheUnsavedRunIsOfferedAtTheNextStart()
     ORVA_Proband &client = content().experiment().client();
     client.setLastName(QStringLiteral("Meier"));
     client.birthday() = ORVA_Date(5, 3, 2011);
-    runWholePreTest(content(), m_clock, m_timers->timers);
+    runWholePreTest(content(), m_clock, *m_timers);
     content().experiment().client().runDate() = ORVA_Date(17, 5, 2024, 14, 30);
     const QString kept = content().unsavedRunPath();
     content().onTerminate();
@@ -1151,7 +1149,7 @@ void MainWindowRunTest::endedFromOutsideTheUnsavedRunIsOfferedAtTheNextStart()
 
     // A kept run that the file reader takes but the run model cannot open (a syllable that is
     // not in the stock) is left where it is, not thrown away after "Yes".
-    runWholePreTest(content(), m_clock, m_timers->timers);
+    runWholePreTest(content(), m_clock, *m_timers);
     content().onTerminate();
     QFile file(kept);
     QVERIFY(file.open(QIODevice::ReadWrite));

@@ -79,7 +79,6 @@ void PrintingTest::init()
     options.timers = m_timers.get();
     m_boxes.boxes.clear();
     m_content = std::make_unique<MainWindowContent>(options, m_clock, m_boxes);
-    m_timers->timers.onTimer = [this](int id) { m_content->onTimer(id); };
     m_window = std::make_unique<MainWindow>(*m_content, m_content->strings());
     m_window->resize(1200, 860);
     QVERIFY(m_content->onCreate(m_window.get()));
@@ -109,11 +108,11 @@ QAction *PrintingTest::menuAction(int command) const
 void PrintingTest::runPreTest()
 {
     QTest::keyClick(m_window.get(), Qt::Key_F6);
-    m_timers->timers.advanceMs(2250);
+    m_timers->advanceMs(2250);
     for (int i = 0; i < 12; ++i) {
-        m_timers->timers.advanceMs(450 + 10 * i);
+        m_timers->advanceMs(450 + 10 * i);
         content().onAudioInput(m_clock.nowUs());
-        m_timers->timers.advanceMs(m_timers->timers.msUntil(WaitTimer));
+        m_timers->advanceMs(m_timers->msUntil("wait"));
     }
     QCOMPARE(content().controller().runState(), RunState::Finished);
 }
@@ -144,11 +143,11 @@ void PrintingTest::nothingIsPrintedBeforeARun()
 void PrintingTest::abortedRunIsPrintedOnlyWhenItsPrintModeSaysAlways()
 {
     QTest::keyClick(m_window.get(), Qt::Key_F6);
-    m_timers->timers.advanceMs(2250);
+    m_timers->advanceMs(2250);
     for (int i = 0; i < 4; ++i) {
-        m_timers->timers.advanceMs(450 + 10 * i);
+        m_timers->advanceMs(450 + 10 * i);
         content().onAudioInput(m_clock.nowUs());
-        m_timers->timers.advanceMs(m_timers->timers.msUntil(WaitTimer));
+        m_timers->advanceMs(m_timers->msUntil("wait"));
     }
     QTest::keyClick(m_window.get(), Qt::Key_F8);
     QCOMPARE(content().controller().runState(), RunState::Aborted);

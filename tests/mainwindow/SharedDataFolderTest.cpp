@@ -6,7 +6,7 @@
 #include "fakes/RecordingMessageBoxes.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowContent.h"
-#include "mainwindow/TimerHost.h"
+#include "support/TimerHost.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -76,7 +76,6 @@ void SharedDataFolderTest::plantedLinksLeaveTheirTargetsUntouched()
                                  const QString &) { return plantedRun; };
     {
         MainWindowContent content(options, clock, boxes);
-        timers.timers.onTimer = [&](int id) { content.onTimer(id); };
         MainWindow window(content, content.strings());
         window.resize(1200, 860);
         QVERIFY(content.onCreate(&window));
@@ -86,11 +85,11 @@ void SharedDataFolderTest::plantedLinksLeaveTheirTargetsUntouched()
         window.activateWindow();
 
         QTest::keyClick(&window, Qt::Key_F6);
-        timers.timers.advanceMs(2250);
+        timers.advanceMs(2250);
         for (int i = 0; i < 12; ++i) {
-            timers.timers.advanceMs(500);
+            timers.advanceMs(500);
             content.onAudioInput(clock.nowUs());
-            timers.timers.advanceMs(timers.timers.msUntil(WaitTimer));
+            timers.advanceMs(timers.msUntil("wait"));
         }
         QCOMPARE(content.controller().runState(), RunState::Finished);
         content.experiment().client().runDate() = ORVA_Date(17, 5, 2024, 14, 30);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/CToolTip.h"
 
+#include "fakes/ManualTimers.h"
 #include "support/StringTable.h"
 
 #include <QTest>
@@ -11,12 +12,6 @@ namespace {
 
 struct Host final : CToolTip::Host
 {
-    void setTimer(int id, int ms) override
-    {
-        timerId = id;
-        timerMs = ms;
-    }
-    void stopTimer(int) override { timerMs = -1; }
     void showBox(const QRect &rect, const QString &text) override
     {
         box = rect;
@@ -30,8 +25,11 @@ struct Host final : CToolTip::Host
     int charHeight() const override { return 16; }
     int averageCharWidth() const override { return 7; }
 
-    int timerId = 0;
-    int timerMs = -1;
+    /// The tool tip's timer ("tool tip"), its period or -1 while it does not run.
+    int timerMs() const { return timers.periodMs("tool tip"); }
+
+    test::ManualClock clock;
+    test::ManualTimers timers { clock };
     QRect box;
     QString shownText;
     bool visible = false;
@@ -57,16 +55,15 @@ private slots:
 void CToolTipTest::showsAfterRestingAndHidesAfterItsLifetime()
 {
     Host host;
-    CToolTip tip(host, StringTable::german());
+    CToolTip tip(host, host.timers, StringTable::german());
     tip.addArea({ &host, QRect(10, 10, 100, 50), 134, QString(), [] { return true; } });
     tip.mouseMove(QPoint(50, 30), QPoint(50, 30));
-    QCOMPARE(host.timerId, CToolTip::kTimerId);
-    QCOMPARE(host.timerMs, 1000);
+    QCOMPARE(host.timerMs(), 1000);
     tip.timer();
     QVERIFY(tip.isShown());
     QCOMPARE(host.shownText, QStringLiteral("komplett"));
     QCOMPARE(host.box, QRect(50, 30 + 24, 7 * 10, 24));
-    QCOMPARE(host.timerMs, 10000);
+    QCOMPARE(host.timerMs(), 10000);
     tip.mouseMove(QPoint(50, 30), QPoint(50, 30)); // the same position changes nothing
     QVERIFY(host.visible);
     tip.timer();
@@ -77,14 +74,14 @@ void CToolTipTest::showsAfterRestingAndHidesAfterItsLifetime()
 void CToolTipTest::clickHidesAndRestartsTheDelay()
 {
     Host host;
-    CToolTip tip(host, StringTable::german());
+    CToolTip tip(host, host.timers, StringTable::german());
     tip.addArea({ &host, QRect(0, 0, 100, 100), -1, QStringLiteral("Balken"), {} });
     tip.mouseMove(QPoint(5, 5), QPoint(5, 5));
     tip.timer();
     QVERIFY(host.visible);
     tip.mouseClick();
     QVERIFY(!host.visible);
-    QCOMPARE(host.timerMs, 1000);
+    QCOMPARE(host.timerMs(), 1000);
     tip.timer(); // the mouse did not move: shown again after a second
     QVERIFY(host.visible);
 }
@@ -92,7 +89,7 @@ void CToolTipTest::clickHidesAndRestartsTheDelay()
 void CToolTipTest::hiddenPanelsGiveNoTextButChartBarsDo()
 {
     Host host;
-    CToolTip tip(host, StringTable::german());
+    CToolTip tip(host, host.timers, StringTable::german());
     bool panelVisible = false;
     int bar = 0;
     tip.addArea({ &host, QRect(0, 0, 100, 100), 134, QString(), [&] { return panelVisible; } });
@@ -109,7 +106,7 @@ void CToolTipTest::hiddenPanelsGiveNoTextButChartBarsDo()
 void CToolTipTest::laterAreasWin()
 {
     Host host;
-    CToolTip tip(host, StringTable::german());
+    CToolTip tip(host, host.timers, StringTable::german());
     int first = 0;
     int second = 0;
     tip.addArea({ &first, QRect(0, 0, 100, 100), 133, QString(), {} });
@@ -143,7 +140,7 @@ void CToolTipTest::nothingShowsWhileAnotherProgramIsActive()
 {
     Host host;
     host.active = false;
-    CToolTip tip(host, StringTable::german());
+    CToolTip tip(host, host.timers, StringTable::german());
     tip.addArea({ &host, QRect(0, 0, 100, 100), 134, QString(), {} });
     tip.mouseMove(QPoint(5, 5), QPoint(5, 5));
     tip.timer();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "update/UpdateManager.h"
 
+#include "fakes/ManualTimers.h"
 #include "fakes/RecordingMessageBoxes.h"
 #include "support/StringTable.h"
 #include "update/UpdateFolder.h"
@@ -17,12 +18,10 @@ using namespace orva;
 
 namespace {
 
-/// The program around the update: timers by id, the update program's start and the close.
+/// The program around the update: its timers, the update program's start and the close.
 class FakeHost final : public UpdateManager::Host
 {
 public:
-    void setTimer(int id, int ms) override { timers[id] = ms; }
-    void stopTimer(int id) override { timers.erase(id); }
     bool startUpdateProgram(const QString &folder) override
     {
         starts.append(folder);
@@ -33,7 +32,8 @@ public:
         ++closeRequests;
         return closeAccepted;
     }
-    std::map<int, int> timers;
+    test::ManualClock clock;
+    test::ManualTimers timers { clock };
     QStringList starts;
     bool startWorks = true;
     int closeRequests = 0;
@@ -86,7 +86,7 @@ struct Update
 {
     FakeHost host;
     test::RecordingMessageBoxes boxes;
-    UpdateManager manager { host, boxes, StringTable::german() };
+    UpdateManager manager { host, host.timers, boxes, StringTable::german() };
     void start(const QString &folder) { manager.initialize(folder, "3.1.31", "de"); }
 };
 
@@ -183,7 +183,7 @@ void UpdateManagerTest::olderVersionIsRewrittenCleanedAndTheUpdateProgramStarted
     QCOMPARE(readAll(precious), QByteArray("mine"));
     QCOMPARE(update.host.starts, QStringList { folder.path() });
     QCOMPARE(update.manager.state(), UpdateManager::State::Started);
-    QCOMPARE(update.host.timers[UpdateManager::kTimerId], 1000);
+    QCOMPARE(update.host.timers.periodMs("update"), 1000);
     QVERIFY(update.boxes.boxes.isEmpty());
 }
 
@@ -201,7 +201,7 @@ void UpdateManagerTest::waitingUpdateIsOfferedAtOnceWithoutStartingTheUpdateProg
              QString::fromUtf8("Ein Update vom ORVA wurde heruntergeladen, soll es jetzt "
                                "installiert werden?"));
     QVERIFY(update.host.starts.isEmpty());
-    QVERIFY(update.host.timers.empty());
+    QVERIFY(!update.host.timers.isRunning("update"));
     QVERIFY(!update.manager.patchToStart().isSet());
     QCOMPARE(update.host.closeRequests, 0);
     // The waiting patch is not cleaned away: the question comes again at the next start.
@@ -230,13 +230,12 @@ void UpdateManagerTest::answersOnTheTimerMoveTheState()
     update.manager.onTimer();
     QCOMPARE(int(update.manager.state()), state);
     // The timer runs exactly while an answer or a download is awaited.
-    QCOMPARE(update.host.timers.count(UpdateManager::kTimerId) == 1,
-             state != int(UpdateManager::State::Idle));
+    QCOMPARE(update.host.timers.isRunning("update"), state != int(UpdateManager::State::Idle));
     if (state == int(UpdateManager::State::Downloading)) {
         folder.answer("failed");
         update.manager.onTimer();
         QCOMPARE(update.manager.state(), UpdateManager::State::Idle);
-        QVERIFY(update.host.timers.empty());
+        QVERIFY(!update.host.timers.isRunning("update"));
     }
     QVERIFY(update.boxes.boxes.isEmpty());
 }
@@ -260,7 +259,7 @@ void UpdateManagerTest::downloadedPatchIsStartedOnlyAfterTheCloseAndOnlyWhenChec
     QCOMPARE(update.boxes.boxes.size(), 1);
     QCOMPARE(update.host.closeRequests, 1);
     QVERIFY(!update.manager.patchToStart().isSet());
-    QVERIFY(update.host.timers.empty());
+    QVERIFY(!update.host.timers.isRunning("update"));
 
     Update next;
     next.start(folder.path()); // the next start asks at once
@@ -362,7 +361,7 @@ void UpdateManagerTest::unusableFolderOrFailedStartLeavesTheUpdateIdle()
     update.start(folder);
     QDir::setCurrent(previous);
     QCOMPARE(update.manager.state(), UpdateManager::State::Idle);
-    QVERIFY(update.host.timers.empty());
+    QVERIFY(!update.host.timers.isRunning("update"));
     QVERIFY(!QFile::exists(current.filePath(QStringLiteral("version.ini"))));
     QVERIFY(!QFile::exists(current.filePath(QStringLiteral("update/version.ini"))));
     QVERIFY(QFile::exists(current.filePath(QStringLiteral("update/extract/keep"))));

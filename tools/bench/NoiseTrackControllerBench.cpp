@@ -53,7 +53,6 @@ Figures simulate(double slopePerDb, int repetitions, int runs, std::mt19937_64 &
     RecordingMessageBoxes boxes;
     ORVA_Experiment experiment;
     RunController controller { experiment, output, clock, boxes, StringTable::german() };
-    output.onTimer = [&controller](int id) { controller.onTimer(id); };
     controller.setEvents(&output);
     RunFileRules rules;
     rules.saveMode = { FileRule::Never, FileRule::Never, FileRule::Never }; // nothing to ask
@@ -85,7 +84,7 @@ Figures simulate(double slopePerDb, int repetitions, int runs, std::mt19937_64 &
                 controller.onWrongReaction();
             right += isRight ? 1 : 0;
             ++presented;
-            output.advanceMs(output.msUntil(WaitTimer));
+            output.advanceMs(output.msUntil("wait"));
         }
         if (const std::optional<double> threshold = experiment.adaptiveNoise().thresholdDb())
             errors.push_back(*threshold - target);

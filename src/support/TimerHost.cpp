@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindow/TimerHost.h"
+#include "support/TimerHost.h"
 
 #include <QTimerEvent>
 
+#include <cstring>
+
 namespace orva {
 
-TimerHost::TimerHost(std::function<void(int id)> handler, QObject *parent)
+TimerHost::TimerHost(QObject *parent)
     : QObject(parent)
-    , m_handler(std::move(handler))
 { }
 
 TimerHost::~TimerHost() = default;
 
-void TimerHost::setTimer(int id, int ms)
+void TimerHost::arm(int id, int ms)
 {
     auto &timer = m_timers[id];
     if (!timer)
@@ -21,25 +22,29 @@ void TimerHost::setTimer(int id, int ms)
     timer->start(qMax(ms, 1), Qt::PreciseTimer, this);
 }
 
-void TimerHost::stopTimer(int id)
+void TimerHost::disarm(int id)
 {
     const auto found = m_timers.find(id);
     if (found != m_timers.end())
         found->second->stop();
 }
 
-bool TimerHost::isRunning(int id) const
+bool TimerHost::isRunning(const char *name) const
 {
-    const auto found = m_timers.find(id);
-    return found != m_timers.end() && found->second->isActive();
+    for (const auto &[id, timerName] : timers()) {
+        const auto found = m_timers.find(id);
+        if (std::strcmp(timerName, name) == 0 && found != m_timers.end()
+            && found->second->isActive())
+            return true;
+    }
+    return false;
 }
 
 void TimerHost::timerEvent(QTimerEvent *event)
 {
     for (const auto &[id, timer] : m_timers) {
         if (timer->timerId() == event->timerId()) {
-            const int programId = id; // the handler may set or stop timers
-            m_handler(programId);
+            expire(id); // copies the id: the expiry may start or stop timers
             return;
         }
     }
