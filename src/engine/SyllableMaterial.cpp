@@ -147,37 +147,34 @@ void SyllableMaterial::createSyllableLists()
 
 void SyllableMaterial::createTrainSyllableListFrom(const QList<SyllableGroup> &groups, int language)
 {
-    logMessage(5, "ORVA_Experiment::createTrainSyllableListFrom 000, lang = %s\n",
-               utf8(upperLanguageCode(language)).constData());
-    m_trainSyllableList.clear();
-    for (const SyllableGroup &group : groups) {
-        SyllableList list;
-        list.label = group.label;
-        list.language = language;
-        for (const QString &name : group.names)
-            list.entries.append({ name, -1 });
-        resolveAndAdd(std::move(list), m_trainStock, m_trainSyllableList);
-    }
-    logMessage(5,
-               "ORVA_Experiment::createTrainSyllableListFrom 999, size of trainSyllableList=%d\n",
-               m_trainSyllableList.size());
+    fillListSet(groups, language, m_trainStock, m_trainSyllableList, "Train", "train");
 }
 
 void SyllableMaterial::createTestSyllableListFrom(const QList<SyllableGroup> &groups, int language)
 {
-    logMessage(5, "ORVA_Experiment::createTestSyllableListFrom 000, lang = %s\n",
+    fillListSet(groups, language, m_testStock, m_testSyllableList, "Test", "test");
+}
+
+void SyllableMaterial::fillListSet(const QList<SyllableGroup> &groups,
+                                   int language,
+                                   const std::vector<ORVA_Syllable> &stock,
+                                   SyllableListSet &set,
+                                   const char *which,
+                                   const char *whichLower)
+{
+    logMessage(5, "ORVA_Experiment::create%sSyllableListFrom 000, lang = %s\n", which,
                utf8(upperLanguageCode(language)).constData());
-    m_testSyllableList.clear();
+    set.clear();
     for (const SyllableGroup &group : groups) {
         SyllableList list;
         list.label = group.label;
         list.language = language;
         for (const QString &name : group.names)
             list.entries.append({ name, -1 });
-        resolveAndAdd(std::move(list), m_testStock, m_testSyllableList);
+        resolveAndAdd(std::move(list), stock, set);
     }
-    logMessage(5, "ORVA_Experiment::createTestSyllableListFrom 999, size of testSyllableList=%d\n",
-               m_testSyllableList.size());
+    logMessage(5, "ORVA_Experiment::create%sSyllableListFrom 999, size of %sSyllableList=%d\n",
+               which, whichLower, set.size());
 }
 
 bool SyllableMaterial::resolveAndAdd(SyllableList list,

@@ -98,6 +98,14 @@ public:
 
 private:
     bool readSyllables(const QString &folder, std::vector<ORVA_Syllable> &stock, const char *what);
+    /// Rebuilds `set` from the groups whose syllables are all in `stock`; `which` names the
+    /// set in the log ("Train", "train").
+    static void fillListSet(const QList<SyllableGroup> &groups,
+                            int language,
+                            const std::vector<ORVA_Syllable> &stock,
+                            SyllableListSet &set,
+                            const char *which,
+                            const char *whichLower);
     /// Resolves every entry of `list` in `stock` and adds it to `set` when all are found.
     static bool
     resolveAndAdd(SyllableList list, const std::vector<ORVA_Syllable> &stock, SyllableListSet &set);

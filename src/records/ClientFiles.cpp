@@ -134,12 +134,8 @@ Status lockRunNames(FileLock &lock, const QString &path)
 Status ClientFiles::withFreeRunPath(const QString &path,
                                     const std::function<void(const QString &freePath)> &write)
 {
-    FileLock lock(runNamesLockPath(QFileInfo(path).path()));
-    const Status locked = lockRunNames(lock, path);
-    if (!locked.ok())
-        return locked;
-    write(freeRunPath(path));
-    return Status::success();
+    // The free name is chosen under the lock, so that no other workstation takes it meanwhile.
+    return withRunPath(path, [&write](const QString &wanted) { write(freeRunPath(wanted)); });
 }
 
 Status ClientFiles::withRunPath(const QString &path,
