@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/AdaptiveNoiseTrack.h"
 
+#include "support/MeasurementResult.h"
+
 #include <cmath>
 
 namespace orva {
@@ -29,11 +31,11 @@ int AdaptiveNoiseTrack::startLevel(int settingDb, std::optional<double> lastThre
 AdaptiveNoiseTrack::Answer AdaptiveNoiseTrack::answerOf(int result)
 {
     switch (result) {
-    case 1:
+    case Right:
         return Answer::Right;
-    case -1:
+    case Wrong:
         return Answer::Wrong;
-    case -2:
+    case NoAnswer:
         return Answer::NoAnswer;
     }
     return Answer::NotJudged;

@@ -1,15 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-namespace orva {
+#include "support/MeasurementResult.h"
 
-/// The operator's verdict on one presentation.
-enum MeasurementResult : int {
-    Unjudged = 0,
-    Right = 1,
-    Wrong = -1,
-    NoAnswer = -2,
-};
+namespace orva {
 
 /// One element of a run's sequence. A measurement counts as measured once its result is not 0.
 struct Measurement

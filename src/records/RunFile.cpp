@@ -5,6 +5,7 @@
 #include "records/TextFile.h"
 #include "support/Languages.h"
 #include "support/Logger.h"
+#include "support/MeasurementResult.h"
 
 #include <QRegularExpression>
 #include <QTextStream>
@@ -276,11 +277,11 @@ int RunFile::answerWindow(RunMode mode, const ORVA_Proband &client)
 int RunFile::encode(int result, int reactionTime, int answerWindow)
 {
     switch (result) {
-    case 1:
+    case Right:
         return reactionTime;
-    case -1:
+    case Wrong:
         return -reactionTime;
-    case -2:
+    case NoAnswer:
         return -answerWindow;
     }
     return 0;

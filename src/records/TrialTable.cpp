@@ -3,6 +3,7 @@
 
 #include "records/RunFile.h"
 #include "support/Languages.h"
+#include "support/MeasurementResult.h"
 
 #include <QJsonArray>
 
@@ -204,11 +205,11 @@ QString TrialTable::verdictWord(const RunFileMeasurement &measurement, int answe
     if (RunFile::encode(measurement.result, measurement.reactionTime, answerWindowMs) == 0)
         return QStringLiteral("not_reached");
     switch (measurement.result) {
-    case 1:
+    case Right:
         return QStringLiteral("right");
-    case -1:
+    case Wrong:
         return QStringLiteral("wrong");
-    case -2:
+    case NoAnswer:
         return QStringLiteral("no_answer");
     }
     return QStringLiteral("not_reached");

@@ -5,6 +5,7 @@
 #include "records/LineSource.h"
 #include "records/TextFile.h"
 #include "support/Logger.h"
+#include "support/MeasurementResult.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -124,13 +125,13 @@ void UserLog::recordSyllable(const QString &name, int result, int reactionTimeMs
     m_journal.append({ name, result, reactionTimeMs, entry.type });
     UserLogEntry::SyllableRecord &record = entry.syllables[name];
     record.lastResult = result;
-    if (result != -2) {
+    if (result != NoAnswer) {
         ++record.count;
         record.average = runningAverage(reactionTimeMs, record.average, record.count);
     }
     entry.distinct = static_cast<int>(entry.syllables.size());
     ++entry.presented;
-    if (result == 1)
+    if (result == Right)
         ++entry.correct;
 
     countWord({ name, result, reactionTimeMs, entry.type });
@@ -165,9 +166,9 @@ std::optional<double> UserLog::lastThreshold() const
 void UserLog::countWord(const Presentation &presentation)
 {
     WordStats &word = m_words[presentation.name];
-    if (presentation.result == 1)
+    if (presentation.result == Right)
         ++word.correct;
-    if (presentation.result != -2) {
+    if (presentation.result != NoAnswer) {
         if (presentation.entryType == 0)
             ++word.tests;
         else
