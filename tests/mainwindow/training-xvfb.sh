@@ -79,24 +79,7 @@ assert " : Schwelle=" in history, history
 PY
 
 # Datei > Öffne Datenbank: the client, then its run, opened with a double click.
-xdotool windowfocus --sync "$main" key alt+d
-sleep 0.5
-xdotool key f
-database=$(wait_for_window "^Klientendaten$" 5) || fail "the client database did not open"
-# The first row of each list lies just below its header (7, 7 and 206, 22 in dialog units).
-eval "$(xdotool getwindowgeometry --shell "$database")"
-xdotool mousemove --window "$database" $((20 * WIDTH / 394)) $((7 * HEIGHT / 209 + 28))
-sleep 0.2
-xdotool click 1
-sleep 0.5
-xdotool mousemove --window "$database" $((215 * WIDTH / 394)) $((22 * HEIGHT / 209 + 28))
-sleep 0.2
-"$screenshot" "$artefacts/training-adaptive-database.png"
-xdotool click --repeat 2 --delay 60 1
-for _ in $(seq 50); do
-    xdotool search --onlyvisible --name "^Klientendaten$" >/dev/null 2>&1 || break
-    sleep 0.1
-done
+open_first_run Klientendaten alt+d f "$artefacts/training-adaptive-database.png"
 sleep 1
 "$screenshot" "$artefacts/training-adaptive-reopened.png"
 xdotool search --onlyvisible --name "^Klientendaten$" >/dev/null 2>&1 \

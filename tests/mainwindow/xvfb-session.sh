@@ -149,3 +149,29 @@ wait_for_window() { # polls every 20 ms
     done
     return 1
 }
+
+# open_first_run <title of the client database> <menu key> <command key> [screenshot]: the first
+# client's first run opened from the database of the main window $main; with a screenshot path,
+# the database is taken with the pointer on the run before the double click.
+open_first_run() {
+    xdotool windowfocus --sync "$main" key "$2"
+    sleep 0.5
+    xdotool key "$3"
+    local database
+    database=$(wait_for_window "^$1\$" 5) || fail "the client database did not open"
+    eval "$(xdotool getwindowgeometry --shell "$database")"
+    # The client's row (its list at 7, 7 dialog units), then the run's row (206, 22) twice.
+    xdotool mousemove --window "$database" $((20 * WIDTH / 394)) $((7 * HEIGHT / 209 + 28))
+    sleep 0.2
+    xdotool click 1
+    sleep 0.5
+    xdotool mousemove --window "$database" $((226 * WIDTH / 394)) $((22 * HEIGHT / 209 + 28))
+    sleep 0.2
+    [ -z "${4:-}" ] || "$screenshot" "$4"
+    xdotool click --repeat 2 --delay 60 1
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the double click on the run did not close the client database"
+}
