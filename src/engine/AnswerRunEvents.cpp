@@ -55,8 +55,8 @@ void AnswerRunEvents::highlightChanged()
 void AnswerRunEvents::answerTaken(int measurement)
 {
     // An answer the voice key gave is the onset just heard; a window that ran out has none.
-    const bool answered = measurement >= 0 && measurement < m_experiment.measurementCount()
-        && m_experiment.measurement(measurement).result != NoAnswer;
+    const bool answered = measurement >= 0 && measurement < m_experiment.sequence().count()
+        && m_experiment.sequence().at(measurement).result != NoAnswer;
     if (answered && m_lastOnsetFrame)
         m_keeping.voiceKeyFired(*m_lastOnsetFrame);
     if (m_next)

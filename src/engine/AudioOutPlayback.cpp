@@ -131,7 +131,7 @@ void AudioOutPlayback::onStartInstruction()
     m_view.storeComment();
     const ORVA_Proband &client = m_experiment.client();
     const QString path =
-        instructionPath(m_experiment.mediaFolder(), m_startup.uiLanguage,
+        instructionPath(m_experiment.folders().mediaFolder(), m_startup.uiLanguage,
                         hearsAdultInstruction(client.birthday(), client.runDate()));
     logMessage(1, QStringLiteral("Start Instruction %1\n").arg(path));
     if (!startPlaying(path, Text::kInstructionFileMissing)) {
@@ -151,7 +151,7 @@ void AudioOutPlayback::onStartAuditionTest()
         return;
     m_view.showNotice(Text::kHearingAdvice);
     m_view.showNotice(Text::kHearingCheckAnnouncement);
-    const QString path = hearingCheckPath(m_experiment.mediaFolder());
+    const QString path = hearingCheckPath(m_experiment.folders().mediaFolder());
     logMessage(1, QStringLiteral("   OSAT 20: Start Audition Test %1\n").arg(path));
     if (!startPlaying(path, Text::kHearingCheckFileMissing)) {
         logMessage(1, "END  : On Start Audition Test, no recording\n");
@@ -184,7 +184,7 @@ void AudioOutPlayback::playTestTone()
         // Kept even when the file could not be read: its messages come once per opening, and
         // an empty wave plays nothing.
         m_wave = std::make_unique<ORVA_Wave>();
-        const QString path = testTonePath(m_experiment.mediaFolder());
+        const QString path = testTonePath(m_experiment.folders().mediaFolder());
         if (!m_wave->loadFile(path))
             logMessage(1, QStringLiteral("   Audio set-up: no test tone in %1\n").arg(path));
         m_durationMs = m_wave->durationMs();

@@ -30,19 +30,9 @@ RunFileSummary summaryOf(const ORVA_Statistic &statistic)
 
 } // namespace
 
-int ORVA_Experiment::read(const QString &path)
+int ORVA_Experiment::read(const QString &path, UserLogs userLogs)
 {
-    return readRunFile(path, true);
-}
-
-int ORVA_Experiment::readDetached(const QString &path)
-{
-    return readRunFile(path, false);
-}
-
-int ORVA_Experiment::readRunFile(const QString &path, bool withUserLog)
-{
-    if (!m_dataPathGuard.allows(path))
+    if (!m_folders.guard().allows(path))
         return -1;
     RunFileContent content;
     content.mode = m_mode;
@@ -71,6 +61,7 @@ int ORVA_Experiment::readRunFile(const QString &path, bool withUserLog)
         measurements.append(measurement);
     }
 
+    const bool withUserLog = userLogs == UserLogs::Swap;
     if (withUserLog) {
         const Status saved = reset(true);
         if (!saved.ok())
@@ -83,9 +74,8 @@ int ORVA_Experiment::readRunFile(const QString &path, bool withUserLog)
     m_selection = m_client.syllableSelection();
     m_mode = content.mode;
     m_comment = content.comment;
-    m_measurements = std::move(measurements);
+    m_sequence.assign(std::move(measurements));
     m_adaptiveNoise.restore(content.noiseTrack);
-    m_currentIndex = 0;
     QString logPath;
     if (withUserLog && createLogFileName(logPath, true) == 0)
         (void)m_userLog.loadOrSetAside(logPath);
@@ -96,7 +86,7 @@ int ORVA_Experiment::readRunFile(const QString &path, bool withUserLog)
 
 Status ORVA_Experiment::write(const QString &path)
 {
-    if (!m_dataPathGuard.allows(path))
+    if (!m_folders.guard().allows(path))
         return Status::failure(
             QStringLiteral("cannot write %1: it leads out of the data folder").arg(path));
     while (!m_comment.isEmpty() && m_comment.back().isSpace())
@@ -107,7 +97,7 @@ Status ORVA_Experiment::write(const QString &path)
     content.client = m_client;
     content.comment = m_comment;
     content.noiseTrack = m_adaptiveNoise.record();
-    for (int k = 0; k < m_measurements.size(); ++k) {
+    for (int k = 0; k < m_sequence.count(); ++k) {
         const ORVA_Syllable *syllable = syllableOfMeasurement(k);
         // A file naming no syllable could not be read again.
         if (!syllable || syllable->name.isEmpty()) {
@@ -115,7 +105,7 @@ Status ORVA_Experiment::write(const QString &path)
                                        .arg(path)
                                        .arg(k + 1));
         }
-        const Measurement &measurement = m_measurements[k];
+        const Measurement &measurement = m_sequence.at(k);
         content.measurements.append(
             { syllable->name, measurement.reactionTime, measurement.result });
     }

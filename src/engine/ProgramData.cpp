@@ -18,22 +18,22 @@ ProgramData::ProgramData(const QString &currentDirectory,
     : m_startup(StartupData::read(currentDirectory, registry))
 {
     const InstallationLayout &layout = m_startup.layout;
-    m_experiment.setFileLocations({ layout.mediaFolder, layout.dataFolder, layout.ownListsFile });
-    m_experiment.dataPathGuard().setReporter(
-        [this, &boxes](const QString &path, const QString &target) {
-            const QString to = target.isEmpty() ? strings().text(Text::kLinkLeadsNowhere) : target;
-            boxes.show(strings().text(Text::kWarningTitle),
-                       strings().text(Text::kLinkOutOfDataFolder).arg(path, to),
-                       MessageIcon::Warning, MessageButtons::Ok);
-        });
-    m_experiment.setBaseDirectory(m_startup.baseDirectory);
+    DataFolders folders(m_startup.baseDirectory,
+                        { layout.mediaFolder, layout.dataFolder, layout.ownListsFile });
+    folders.guard().setReporter([this, &boxes](const QString &path, const QString &target) {
+        const QString to = target.isEmpty() ? strings().text(Text::kLinkLeadsNowhere) : target;
+        boxes.show(strings().text(Text::kWarningTitle),
+                   strings().text(Text::kLinkOutOfDataFolder).arg(path, to), MessageIcon::Warning,
+                   MessageButtons::Ok);
+    });
+    m_experiment.setFolders(std::move(folders));
     logMessage(1,
                QStringLiteral("Con MWC 10: Initial Directory %1\n").arg(m_startup.baseDirectory));
 
     m_settings.setDefaults(m_startup.baseDirectory);
     m_settings.dataDirectory = layout.dataFolder;
     m_settingsMissing = !m_settings.read(layout.settingsFile);
-    m_experiment.dataPathGuard().setFolders({ layout.dataFolder, m_settings.dataDirectory });
+    guardDataFolders();
     m_experiment.client() = m_settings.client;
     QString userLog;
     if (m_experiment.createLogFileName(userLog, true) == 0)
@@ -77,13 +77,20 @@ void ProgramData::readClientList(ClientList &clients)
 {
     logMessage(1, "BEGIN: getProbandList\n");
     // The data directory may have changed in the options dialog since the last time.
-    DataPathGuard &guard = m_experiment.dataPathGuard();
-    guard.setFolders({ m_startup.layout.dataFolder, m_settings.dataDirectory });
+    guardDataFolders();
+    const DataPathGuard &guard = m_experiment.folders().guard();
     const ScratchRunReader reader(m_startup.baseDirectory, m_experiment.expLanguage());
-    clients.getProbandList(m_settings.dataDirectory, m_experiment.languageCode(),
+    clients.getProbandList(m_settings.dataDirectory, m_experiment.material().languageCode(),
                            [&guard, reader](const QString &path, ORVA_Proband &record) {
                                return guard.allows(path) && reader(path, record);
                            });
+}
+
+void ProgramData::guardDataFolders()
+{
+    DataFolders folders = m_experiment.folders();
+    folders.guard().setFolders({ m_startup.layout.dataFolder, m_settings.dataDirectory });
+    m_experiment.setFolders(std::move(folders));
 }
 
 Status ProgramData::writeSettings()

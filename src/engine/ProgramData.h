@@ -49,6 +49,9 @@ public:
     Status writeSettings();
 
 private:
+    /// Guards the installation's data folder and the one the settings name.
+    void guardDataFolders();
+
     StartupData m_startup;
     SyllableMaterial m_material;
     ORVA_Experiment m_experiment { m_material };

@@ -297,7 +297,8 @@ void RunController::startSyllable()
     ORVA_Syllable *syllable = m_experiment.currentSyllable();
     if (!syllable) {
         // Cannot happen with a checked material; end the run rather than wait on nothing.
-        logMessage(1, "   SSY 05: no syllable at index %d; END\n", m_experiment.currentIndex());
+        logMessage(1, "   SSY 05: no syllable at index %d; END\n",
+                   m_experiment.sequence().currentIndex());
         m_programState = ProgramState::StopExp;
         endSyllable();
         return;
@@ -321,7 +322,7 @@ void RunController::startSyllable()
     // The answer window counts from the moment the sound leaves the output.
     m_waitTimer.start(m_experiment.answerWindow() + started.leadMs);
 
-    events().syllableStarted(m_experiment.currentIndex());
+    events().syllableStarted(m_experiment.sequence().currentIndex());
     logMessage(1, "END  : Start Syllable\n");
 }
 
@@ -377,7 +378,7 @@ void RunController::startVerification(std::optional<qint64> answerUs)
     m_isKeyPressed = false;
     m_rejected = false;
 
-    Measurement *current = m_experiment.currentMeasurement();
+    Measurement *current = m_experiment.sequence().current();
     m_answerTimeUs = answerUs.value_or(m_clock.nowUs());
     if (current && current->result == NoAnswer)
         m_answerTimeUs = m_syllableStartUs + qint64(m_experiment.answerWindow()) * 1000;
@@ -399,18 +400,18 @@ void RunController::startVerification(std::optional<qint64> answerUs)
         reactionTime, current && current->result == Right);
     logMessage(1, "Start Verification: waitTime = %dms\n", waitMs);
     // The last one's window runs to its end.
-    if (m_experiment.currentIndex() + 1 >= m_experiment.measurementCount())
+    if (m_experiment.sequence().currentIndex() + 1 >= m_experiment.sequence().count())
         m_waitTimer.start(waitMs);
     else
         nextSyllableAfter(waitMs);
 
-    events().answerTaken(m_experiment.currentIndex());
+    events().answerTaken(m_experiment.sequence().currentIndex());
     logMessage(1, "END  : Start Verification\n");
 }
 
 void RunController::discardFaultyMeasurement(const SyllableClock::Judgement &judgement, int waitMs)
 {
-    const int index = m_experiment.currentIndex();
+    const int index = m_experiment.sequence().currentIndex();
     logMessage(1, "   SV 05: %s during measurement %d; it is not stored\n", judgement.fault, index);
     m_isKeyPressed = true; // no verdict on what was not measured
     if (!judgement.faultsPersist) {
@@ -432,22 +433,23 @@ void RunController::discardFaultyMeasurement(const SyllableClock::Judgement &jud
 
 bool RunController::verdictKeyCounts(const char *tag) const
 {
-    const Measurement *current = m_experiment.currentMeasurement();
+    const Measurement *current = m_experiment.sequence().current();
     logVerdictDiagnostics(tag, inState(ProgramState::WaitForKey), m_isKeyPressed,
-                          current && current->result == NoAnswer, m_experiment.currentIndex());
+                          current && current->result == NoAnswer,
+                          m_experiment.sequence().currentIndex());
     return inState(ProgramState::WaitForKey) && !m_isKeyPressed;
 }
 
 void RunController::onWrongReaction()
 {
     logMessage(1, "BEGIN: On Wrong Reaction\n");
-    const Measurement *current = m_experiment.currentMeasurement();
+    const Measurement *current = m_experiment.sequence().current();
     if (verdictKeyCounts("OWR") && current && current->result != NoAnswer) {
         m_isKeyPressed = true;
         logMessage(1, "   OWR 20: Set wrong: Current syllable index = %d\n",
-                   m_experiment.currentIndex());
+                   m_experiment.sequence().currentIndex());
         m_experiment.setWrong();
-        events().verdictGiven(m_experiment.currentIndex(), RunEvents::Verdict::Wrong);
+        events().verdictGiven(m_experiment.sequence().currentIndex(), RunEvents::Verdict::Wrong);
     }
     logMessage(1, "END  : On Wrong Reaction\n");
 }
@@ -459,8 +461,8 @@ void RunController::onReject()
         m_isKeyPressed = true;
         m_rejected = true;
         logMessage(1, "   ORJ 20: Reject: Current syllable index = %d\n",
-                   m_experiment.currentIndex());
-        const int index = m_experiment.currentIndex();
+                   m_experiment.sequence().currentIndex());
+        const int index = m_experiment.sequence().currentIndex();
         m_experiment.rejectSyllable();
         events().verdictGiven(index, RunEvents::Verdict::Rejected);
     }
@@ -488,7 +490,7 @@ void RunController::endSyllable()
         m_experiment.rejectSyllable();
         m_rejected = true;
     }
-    Measurement *current = m_experiment.currentMeasurement();
+    Measurement *current = m_experiment.sequence().current();
     if (current && current->result == Unjudged && current->reactionTime != 0) {
         logMessage(1, "   ESY 03a: setRight\n");
         current->result = Right;
@@ -503,9 +505,10 @@ void RunController::endSyllable()
     if (!m_experiment.client().displayMode())
         m_presentation.endHighlight();
 
-    events().syllableEnded(m_experiment.currentIndex(), recorded);
+    events().syllableEnded(m_experiment.sequence().currentIndex(), recorded);
 
-    const bool lastDone = m_experiment.currentIndex() + 1 >= m_experiment.measurementCount();
+    const bool lastDone =
+        m_experiment.sequence().currentIndex() + 1 >= m_experiment.sequence().count();
     if (inState(ProgramState::StopExp)) {
         logMessage(1, "   ESY 45: endExperiment; END\n");
         endExperiment();

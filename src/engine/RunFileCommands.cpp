@@ -128,7 +128,7 @@ bool RunFileCommands::saveAs()
         return false;
     const QString &proposed = name.path;
     const QString folder =
-        QStringLiteral("%1/%2").arg(m_dataDirectory, m_experiment.languageCode());
+        QStringLiteral("%1/%2").arg(m_dataDirectory, m_experiment.material().languageCode());
     const QString title = QStringLiteral("Speichere %1-Datei").arg(QStringLiteral("orv"));
     const QString filters =
         QStringLiteral("%1-Datei (*.%1);;Alle Dateien (*.*)").arg(QStringLiteral("orv"));
@@ -169,9 +169,9 @@ ClientFiles::Run RunFileCommands::runForFileName() const
 {
     ClientFiles::Run run;
     run.mode = m_experiment.mode();
-    run.currentIndex = m_experiment.currentIndex();
+    run.currentIndex = m_experiment.sequence().currentIndex();
     run.dataDirectory = m_dataDirectory;
-    run.languageCode = m_experiment.languageCode();
+    run.languageCode = m_experiment.material().languageCode();
     return run;
 }
 
@@ -285,12 +285,12 @@ void RunFileCommands::offerUnsavedRun(int uiLanguage)
     }
     if (answer == MessageAnswer::Yes) {
         int judged = 0;
-        while (judged < m_experiment.measurementCount()
-               && m_experiment.measurement(judged).result != Unjudged)
+        while (judged < m_experiment.sequence().count()
+               && m_experiment.sequence().at(judged).result != Unjudged)
             ++judged;
-        const bool complete = judged == m_experiment.measurementCount();
+        const bool complete = judged == m_experiment.sequence().count();
         // The file name counts the syllables presented, as at the end of the run.
-        m_experiment.setCurrentIndex(judged - 1);
+        m_experiment.sequence().setCurrentIndex(judged - 1);
         m_controller.setProgramState(ProgramState::ExpCompleted);
         m_controller.setRunState(complete ? RunState::Finished : RunState::Aborted);
         openAnswers(path);
@@ -316,7 +316,8 @@ QString RunFileCommands::keptRunFile() const
     const QString runFile = QString::fromUtf8(note.readAll());
     // Only a run file of the data folder is written back to; otherwise the run gets a new one.
     const Status inside = RunFileRemoval::checkInside(
-        runFile, QStringLiteral("%1/%2").arg(m_dataDirectory, m_experiment.languageCode()));
+        runFile,
+        QStringLiteral("%1/%2").arg(m_dataDirectory, m_experiment.material().languageCode()));
     if (!inside.ok()) {
         logMessage(1, QStringLiteral("   the kept run is saved anew: %1\n").arg(inside.error()));
         return QString();

@@ -36,11 +36,12 @@ void RunNoise::prepare()
     const bool mixing = m_experiment.client().noiseOn() && !m_experiment.client().noiseContinuous();
     ORVA_Wave *noise = currentNoise();
     QSet<int> done;
-    for (const Measurement &measurement : m_experiment.measurements()) {
+    for (const Measurement &measurement : m_experiment.sequence().measurements()) {
         if (done.contains(measurement.stockIndex))
             continue;
         done.insert(measurement.stockIndex);
-        ORVA_Syllable *syllable = m_experiment.syllable(measurement.stockIndex);
+        ORVA_Syllable *syllable =
+            m_experiment.material().syllable(m_experiment.mode(), measurement.stockIndex);
         if (!syllable)
             continue;
         // Rebuilt from the recording every run, so noise never accumulates across runs.

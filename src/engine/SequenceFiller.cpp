@@ -11,12 +11,23 @@ namespace orva {
 
 namespace {
 
+// The stock the run draws from.
+std::vector<ORVA_Syllable> &stockOf(ORVA_Experiment &experiment)
+{
+    return experiment.material().stock(experiment.mode());
+}
+
+const std::vector<ORVA_Syllable> &stockOf(const ORVA_Experiment &experiment)
+{
+    return experiment.material().stock(experiment.mode());
+}
+
 // Clears the bookkeeping of the draw from all syllables once every syllable was drawn.
 void startNewPass(ORVA_Experiment &experiment, int &usedCount)
 {
     usedCount = 0;
-    for (int b = 0; b < experiment.stockSize(); ++b)
-        experiment.syllable(b)->used = false;
+    for (ORVA_Syllable &syllable : stockOf(experiment))
+        syllable.used = false;
 }
 
 } // namespace
@@ -35,7 +46,7 @@ void SequenceFiller::fillRun(ORVA_Experiment &experiment)
     } else {
         const ORVA_Proband &client = experiment.client();
         experiment.setSelection(client.syllableSelection());
-        const SyllableList *list = experiment.runList(Training);
+        const SyllableList *list = experiment.material().runList(Training, experiment.client());
         switch (SyllableSelection(client.syllableSelection())) {
         case SyllableSelection::RandomFromAll:
             if (client.repeat()) {
@@ -59,7 +70,7 @@ void SequenceFiller::fillRun(ORVA_Experiment &experiment)
         }
     }
     QString used = QStringLiteral("\nUSED SYLLABLES:\n");
-    for (int i = 0; i < experiment.measurementCount(); ++i) {
+    for (int i = 0; i < experiment.sequence().count(); ++i) {
         if (const ORVA_Syllable *syllable = experiment.syllableOfMeasurement(i))
             used += syllable->name + QStringLiteral("  ");
     }
@@ -70,7 +81,7 @@ void SequenceFiller::fillRun(ORVA_Experiment &experiment)
 void SequenceFiller::fillShuffled(ORVA_Experiment &experiment, const SyllableList &list)
 {
     const int n = static_cast<int>(list.entries.size());
-    const int count = experiment.measurementCount();
+    const int count = experiment.sequence().count();
     if (n == 0)
         return;
     int last = 0;
@@ -84,7 +95,7 @@ void SequenceFiller::fillShuffled(ORVA_Experiment &experiment, const SyllableLis
                 continue;
             drawn[d] = true;
             last = d;
-            experiment.measurement(i++).stockIndex = list.entries[d].stockIndex;
+            experiment.sequence().at(i++).stockIndex = list.entries[d].stockIndex;
             ++k;
         }
     }
@@ -96,21 +107,21 @@ void SequenceFiller::fillOrdered(ORVA_Experiment &experiment, const SyllableList
     if (n == 0)
         return;
     int j = 0;
-    for (int i = 0; i < experiment.measurementCount(); ++i) {
-        experiment.measurement(i).stockIndex = list.entries[j].stockIndex;
+    for (int i = 0; i < experiment.sequence().count(); ++i) {
+        experiment.sequence().at(i).stockIndex = list.entries[j].stockIndex;
         j = j < n - 1 ? j + 1 : 0;
     }
 }
 
 int SequenceFiller::drawUnused(const ORVA_Experiment &experiment, int last)
 {
-    const int n = experiment.stockSize();
+    const int n = static_cast<int>(stockOf(experiment).size());
     // With one syllable left to draw and that one just drawn, the draw could never end.
     const bool lastIsOnlyChoice =
-        m_usedCount >= n - 1 && last >= 0 && last < n && !experiment.syllable(last)->used;
+        m_usedCount >= n - 1 && last >= 0 && last < n && !stockOf(experiment)[last].used;
     for (;;) {
         const int b = m_random.randInt(n);
-        if (experiment.syllable(b)->used || (b == last && !lastIsOnlyChoice))
+        if (stockOf(experiment)[b].used || (b == last && !lastIsOnlyChoice))
             continue;
         return b;
     }
@@ -118,8 +129,8 @@ int SequenceFiller::drawUnused(const ORVA_Experiment &experiment, int last)
 
 void SequenceFiller::fillRandomWithoutRepetition(ORVA_Experiment &experiment)
 {
-    const int n = experiment.stockSize();
-    const int count = experiment.measurementCount();
+    const int n = static_cast<int>(stockOf(experiment).size());
+    const int count = experiment.sequence().count();
     if (n == 0)
         return;
     int last = 0;
@@ -127,9 +138,9 @@ void SequenceFiller::fillRandomWithoutRepetition(ORVA_Experiment &experiment)
     while (i < count) {
         while (m_usedCount < n && i < count) {
             const int b = drawUnused(experiment, last);
-            experiment.syllable(b)->used = true;
+            stockOf(experiment)[b].used = true;
             last = b;
-            experiment.measurement(i++).stockIndex = b;
+            experiment.sequence().at(i++).stockIndex = b;
             ++m_usedCount;
         }
         if (m_usedCount >= n)
@@ -139,7 +150,7 @@ void SequenceFiller::fillRandomWithoutRepetition(ORVA_Experiment &experiment)
 
 void SequenceFiller::fillRandomWithRepetition(ORVA_Experiment &experiment)
 {
-    const int n = experiment.stockSize();
+    const int n = static_cast<int>(stockOf(experiment).size());
     if (n == 0)
         return;
     constexpr int kDrawn = 6;
@@ -147,7 +158,7 @@ void SequenceFiller::fillRandomWithRepetition(ORVA_Experiment &experiment)
     while (drawn.entries.size() < kDrawn) {
         while (m_usedCount < n && drawn.entries.size() < kDrawn) {
             const int b = drawUnused(experiment, m_lastDrawn);
-            experiment.syllable(b)->used = true;
+            stockOf(experiment)[b].used = true;
             m_lastDrawn = b;
             drawn.entries.append({ QString(), b });
             ++m_usedCount;

@@ -268,4 +268,32 @@ QStringList SyllableMaterial::unplayableRecordings() const
     return names;
 }
 
+ORVA_Syllable *SyllableMaterial::syllable(RunMode mode, int stockIndex)
+{
+    std::vector<ORVA_Syllable> &syllables = stock(mode);
+    if (stockIndex < 0 || stockIndex >= static_cast<int>(syllables.size()))
+        return nullptr;
+    return &syllables[stockIndex];
+}
+
+const ORVA_Syllable *SyllableMaterial::syllable(RunMode mode, int stockIndex) const
+{
+    return const_cast<SyllableMaterial *>(this)->syllable(mode, stockIndex);
+}
+
+const SyllableList *SyllableMaterial::runList(RunMode mode, const ORVA_Proband &client) const
+{
+    if (mode == Training)
+        return m_trainSyllableList.byId(client.chosenList(m_language));
+    return m_testSyllableList.size() > 0 ? &m_testSyllableList.at(0) : nullptr;
+}
+
+bool SyllableMaterial::canStartRun(RunMode mode, const ORVA_Proband &client) const
+{
+    const SyllableList *list = runList(mode, client);
+    if (stock(mode).empty() || !list || list->entries.isEmpty())
+        return false;
+    return mode != Training || client.repetitions() > 0;
+}
+
 } // namespace orva

@@ -5,6 +5,7 @@
 #include "engine/MaterialTables.h"
 #include "engine/ORVA_Syllable.h"
 #include "engine/SyllableList.h"
+#include "records/ORVA_Proband.h"
 #include "records/SyllableListFile.h"
 #include "support/Languages.h"
 #include "support/RunMode.h"
@@ -54,6 +55,9 @@ public:
     {
         return mode == Training ? m_trainStock : m_testStock;
     }
+    /// Syllable `stockIndex` of the stock of `mode`, or nullptr.
+    ORVA_Syllable *syllable(RunMode mode, int stockIndex);
+    const ORVA_Syllable *syllable(RunMode mode, int stockIndex) const;
     SyllableListSet &trainSyllableList() { return m_trainSyllableList; }
     const SyllableListSet &trainSyllableList() const { return m_trainSyllableList; }
     SyllableListSet &testSyllableList() { return m_testSyllableList; }
@@ -90,6 +94,11 @@ public:
     int findInTrainStock(const QString &name) const;
     int findInTestStock(const QString &name) const;
 
+    /// The list a run of `mode` draws from: the client's chosen training list, or the test list.
+    const SyllableList *runList(RunMode mode, const ORVA_Proband &client) const;
+    /// Whether a run of `mode` has what it needs: a non-empty stock and, for training, the
+    /// client's chosen list with at least one syllable and repetition.
+    bool canStartRun(RunMode mode, const ORVA_Proband &client) const;
     /// The names of the syllables of `list` in the stock of `mode` whose recording the player
     /// cannot play.
     QStringList unplayableSyllables(RunMode mode, const SyllableList *list) const;

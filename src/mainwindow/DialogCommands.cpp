@@ -186,7 +186,8 @@ void DialogCommands::onOpenDatabase()
 
 QString DialogCommands::languageFolder() const
 {
-    return m_data.settings().dataDirectory + QLatin1Char('/') + m_data.experiment().languageCode();
+    return m_data.settings().dataDirectory + QLatin1Char('/')
+        + m_data.experiment().material().languageCode();
 }
 
 void DialogCommands::takeOverClient(const ORVA_Proband &record)

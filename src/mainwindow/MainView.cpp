@@ -191,8 +191,8 @@ void MainView::runOpened()
         m_toolTips->removeBars();
         const ORVA_Experiment &experiment = m_data.experiment();
         const PanelState state = panelState();
-        for (int i = 0; i < experiment.measurementCount(); ++i) {
-            if (experiment.measurement(i).result == Unjudged)
+        for (int i = 0; i < experiment.sequence().count(); ++i) {
+            if (experiment.sequence().at(i).result == Unjudged)
                 continue;
             m_toolTips->addBar(PanelPainters::barRect(state, m_layout.chart, m_layout.barWidth, i),
                                PanelPainters::resultToolTipText(experiment, m_data.strings(), i));
@@ -272,8 +272,8 @@ void MainView::highlightChanged()
 void MainView::answerTaken(int measurement)
 {
     const ORVA_Experiment &experiment = m_data.experiment();
-    const bool answered = measurement >= 0 && measurement < experiment.measurementCount()
-        && experiment.measurement(measurement).result != NoAnswer;
+    const bool answered = measurement >= 0 && measurement < experiment.sequence().count()
+        && experiment.sequence().at(measurement).result != NoAnswer;
     enableButton(RunButton::Reject, true);
     enableButton(RunButton::Wrong, answered);
     repaint(Panel::Result);
@@ -292,7 +292,7 @@ void MainView::verdictGiven(int, Verdict verdict)
 void MainView::syllableEnded(int measurement, bool recorded)
 {
     const ORVA_Experiment &experiment = m_data.experiment();
-    if (recorded && m_toolTips && measurement >= 0 && measurement < experiment.measurementCount())
+    if (recorded && m_toolTips && measurement >= 0 && measurement < experiment.sequence().count())
         m_toolTips->addBar(
             PanelPainters::barRect(panelState(), m_layout.chart, m_layout.barWidth, measurement),
             PanelPainters::resultToolTipText(experiment, m_data.strings(), measurement));

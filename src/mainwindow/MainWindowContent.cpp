@@ -123,7 +123,7 @@ void MainWindowContent::getProbandList()
 {
     // Watched from before the reading, so that a change made while it reads is not missed.
     m_runFolderWatch.watch(settings().dataDirectory + QLatin1Char('/')
-                           + experiment().languageCode());
+                           + experiment().material().languageCode());
     m_data->readClientList(m_clients);
 }
 
@@ -361,7 +361,7 @@ void MainWindowContent::reviewAnswers()
                      MessageIcon::Information, MessageButtons::Ok);
         return;
     }
-    const QList<Measurement> &measured = experiment().measurements();
+    const QList<Measurement> &measured = experiment().sequence().measurements();
     QString who = qEnvironmentVariable("USER");
     if (who.isEmpty())
         who = QDir::home().dirName();
@@ -390,7 +390,7 @@ void MainWindowContent::reviewAnswers()
     if (keep != MessageAnswer::Yes)
         return;
     for (size_t i = 0; i < review.measurements().size(); ++i)
-        experiment().measurement(int(i)) = review.measurements()[i];
+        experiment().sequence().at(int(i)) = review.measurements()[i];
     experiment().calcStatistics();
     m_keeping->setAnswers(review.set());
     // The corrected run is one to save: into the file it was opened from or saved to, or under a

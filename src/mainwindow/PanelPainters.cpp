@@ -89,7 +89,7 @@ void paintAxis(DrawingSurface &surface, const PanelState &state)
 void paintCountStrip(DrawingSurface &surface, const PanelState &state, int barWidth)
 {
     const QRect r = area(surface);
-    const int count = state.experiment ? state.experiment->measurementCount() : 0;
+    const int count = state.experiment ? state.experiment->sequence().count() : 0;
     const int x0 = r.left() + 2;
     const int used = x0 + count * barWidth + 1;
     surface.fillRect(kSelection, false, false, span(x0, r.top(), used, r.top() + r.height()));
@@ -142,8 +142,8 @@ QList<QRect> paintChart(DrawingSurface &surface, const PanelState &state, int ba
     if (!state.experiment)
         return bars;
     const ORVA_Experiment &experiment = *state.experiment;
-    for (int i = 0; i < experiment.measurementCount(); ++i) {
-        const Measurement &measurement = experiment.measurement(i);
+    for (int i = 0; i < experiment.sequence().count(); ++i) {
+        const Measurement &measurement = experiment.sequence().at(i);
         if (measurement.reactionTime == 0) {
             bars.append(QRect());
             continue;
@@ -165,7 +165,7 @@ QList<QRect> paintChart(DrawingSurface &surface, const PanelState &state, int ba
     }
     if (state.noiseTrack && !state.noiseTrack->levelsDb.isEmpty() && state.strings) {
         QList<int> results;
-        for (const Measurement &measurement : experiment.measurements())
+        for (const Measurement &measurement : experiment.sequence().measurements())
             results.append(measurement.result);
         NoiseTrackPainter::paintRunTrack(
             surface, r, barWidth, *state.noiseTrack,
@@ -240,18 +240,18 @@ void paintCurrentSyllables(DrawingSurface &surface, const PanelState &state)
     if (!state.experiment || !isRunActive(state.programState) || !state.experiment->isTraining())
         return;
     const ORVA_Experiment &experiment = *state.experiment;
-    const int count = experiment.measurementCount();
+    const int count = experiment.sequence().count();
     const int n = std::max(1, state.paintOrder.groupSize);
     if (count == 0)
         return;
     const QFont previous = surface.setFont(&state.largeFont);
-    const int position = std::max(0, experiment.currentIndex());
+    const int position = std::max(0, experiment.sequence().currentIndex());
     const int cell = r.width() / n;
     const int first = position / n * n;
     for (int i = first; i < std::min(first + n, count); ++i) {
         const int column = state.paintOrder.columns.value(i, 0);
         const QRect rect(r.left() + column * cell, r.top(), cell, r.height());
-        if (state.highlight && i == experiment.currentIndex()) {
+        if (state.highlight && i == experiment.sequence().currentIndex()) {
             surface.fillRect(Palette::red(0.2), false, false, rect);
             surface.setTextColor(Palette::kWhite);
         } else {
@@ -275,7 +275,8 @@ void paintCurrentSyllable(DrawingSurface &surface, const PanelState &state)
     surface.fillRect(Palette::red(0.2), false, false, r);
     const QFont previous = surface.setFont(&state.largeFont);
     surface.setTextColor(Palette::kWhite);
-    centred(surface, r, syllableName(*state.experiment, state.experiment->currentIndex()));
+    centred(surface, r,
+            syllableName(*state.experiment, state.experiment->sequence().currentIndex()));
     surface.setFont(&previous);
 }
 
@@ -287,7 +288,8 @@ void paintRemainingSyllables(DrawingSurface &surface, const PanelState &state)
     const ProgramState s = state.programState;
     if (!state.experiment || !isRunActive(s) || s == ProgramState::StopExp)
         return;
-    int remaining = state.experiment->measurementCount() - state.experiment->currentIndex();
+    int remaining =
+        state.experiment->sequence().count() - state.experiment->sequence().currentIndex();
     if (s != ProgramState::Delay)
         remaining -= 1;
     surface.setTextColor(Palette::kNearBlack);
@@ -301,7 +303,7 @@ void paintReactionTime(DrawingSurface &surface, const PanelState &state)
     const ProgramState s = state.programState;
     if (!state.experiment || s != ProgramState::WaitForKey)
         return;
-    const Measurement *current = state.experiment->currentMeasurement();
+    const Measurement *current = state.experiment->sequence().current();
     if (!current)
         return;
     surface.setTextColor(Palette::kNearBlack);
@@ -317,7 +319,7 @@ QString statusText(const PanelState &state)
         if (experiment.isTraining() && !client.displayMode()
             && isSelection(client.syllableSelection(), SyllableSelection::ShuffledList)
             && judging) {
-            const SyllableList *list = experiment.runList(Training);
+            const SyllableList *list = experiment.material().runList(Training, experiment.client());
             return QStringLiteral("%1: \"%2\"")
                 .arg(state.modeName, list ? list->displayText() : QString());
         }
@@ -350,7 +352,8 @@ QString trainingSettingsText(const PanelState &state)
     const ORVA_Proband &client = experiment.client();
     const QString shiftWord = s.text(Text::kTimeShift).section(QLatin1Char(' '), 0, 0);
     return QStringLiteral("%1: (%2)   %3: %4,   %5: %6ms,   %7: %8db,   %9: %10, %11")
-        .arg(s.text(Text::kTrainingTitle), experiment.languageCode(), s.text(Text::kSyllableCount),
+        .arg(s.text(Text::kTrainingTitle), experiment.material().languageCode(),
+             s.text(Text::kSyllableCount),
              QString::asprintf(
                  "%2d",
                  TrainingSettings::runLength(client, experiment.material().trainSyllableList(),
@@ -428,9 +431,9 @@ void paintLevelMeter(DrawingSurface &surface, const PanelState &state)
 
 QString resultToolTipText(const ORVA_Experiment &experiment, const StringTable &strings, int i)
 {
-    if (i < 0 || i >= experiment.measurementCount())
+    if (i < 0 || i >= experiment.sequence().count())
         return QString();
-    const Measurement &measurement = experiment.measurement(i);
+    const Measurement &measurement = experiment.sequence().at(i);
     QString verdict;
     if (measurement.result == Right)
         verdict = strings.text(Text::kRightShort);
@@ -444,7 +447,7 @@ QString resultToolTipText(const ORVA_Experiment &experiment, const StringTable &
 
 QRect barRect(const PanelState &state, const QRect &chart, int barWidth, int i)
 {
-    const Measurement &m = state.experiment->measurement(i);
+    const Measurement &m = state.experiment->sequence().at(i);
     const int h = chart.height();
     const int height =
         std::clamp(static_cast<int>(double(m.reactionTime) / scaleMaximum(state) * (h + 1)), 2, h);

@@ -76,7 +76,7 @@ public:
         int y = int(m_sx * 200);
         y = titleBlock(y);
         y = clientBlock(y);
-        if (m_run.measurementCount() > 0)
+        if (m_run.sequence().count() > 0)
             y = resultsBlock(y);
         if (!m_run.statistics().isEmpty() && m_run.statistics().first().computed)
             y = statisticsBlock(y);
@@ -157,9 +157,9 @@ private:
         const int x0 = m_left + int(m_sy * 10);
         const int y0 = y + m_th + int(m_sx * 10);
 
-        const int count = m_run.measurementCount();
+        const int count = m_run.sequence().count();
         for (int j = 0; j < count; ++j) {
-            const Measurement &m = m_run.measurement(j);
+            const Measurement &m = m_run.sequence().at(j);
             // The syllables an aborted run never presented have no reaction time.
             if (m.reactionTime == 0)
                 break;

@@ -101,7 +101,7 @@ private:
     TimerHost m_timers; ///< real Qt timers, as the window's
     void stallIfDue()
     {
-        const int index = experiment ? experiment->currentIndex() : -1;
+        const int index = experiment ? experiment->sequence().currentIndex() : -1;
         if (!stalling || !stallAtMeasurements.contains(index)
             || stalledMeasurements.contains(index))
             return;
@@ -161,7 +161,7 @@ void PulseDelayedListenerTest::preTestMeasuresTheListenersDelay()
     PulseAudioInput input(clock, QStringLiteral("voice.monitor"));
 
     ORVA_Experiment experiment;
-    experiment.setBaseDirectory(demo);
+    experiment.setFolders(DataFolders(demo));
     experiment.setLanguage(DE_DE, true, false);
     RealTimeRunOutput output;
     output.session = &session;
@@ -228,21 +228,21 @@ void PulseDelayedListenerTest::preTestMeasuresTheListenersDelay()
     // The presentation whose measurement was stored, for each measurement: the last of its own.
     const QList<qint64> heard = firstOnsets(earOnsets);
     const QList<qint64> answered = firstOnsets(voiceOnsets);
-    QCOMPARE(heard.size(), experiment.measurementCount() + discarded.size());
+    QCOMPARE(heard.size(), experiment.sequence().count() + discarded.size());
     QCOMPARE(answered.size(), heard.size());
     QList<int> storedPresentation;
-    for (int i = 0, presentation = 0; i < experiment.measurementCount(); ++i) {
+    for (int i = 0, presentation = 0; i < experiment.sequence().count(); ++i) {
         presentation += int(discarded.count(i));
         storedPresentation.append(presentation++);
     }
-    for (int i = 0; i < experiment.measurementCount(); ++i)
-        QCOMPARE(experiment.measurement(i).result, int(Right));
+    for (int i = 0; i < experiment.sequence().count(); ++i)
+        QCOMPARE(experiment.sequence().at(i).result, int(Right));
     // What the stored values are worth in milliseconds is the reference tests' matter (against
     // recordings outside the program); the listener's delay beside the run is printed.
     QList<int> stored;
     QList<double> listener;
-    for (int i = 0; i < experiment.measurementCount(); ++i) {
-        stored.append(experiment.measurement(i).reactionTime);
+    for (int i = 0; i < experiment.sequence().count(); ++i) {
+        stored.append(experiment.sequence().at(i).reactionTime);
         listener.append((answered[storedPresentation[i]] - heard[storedPresentation[i]]) / 1000.0);
     }
     qInfo() << "stored reaction times (ms):" << stored;

@@ -211,7 +211,7 @@ void PulseRunFaultTest::storedMeasurementsAgreeWithTheRecordingAfterAFault()
 
     // Which presentation each stored measurement comes from: the last of its own.
     const std::vector<Presentation> &shown = output.presentations;
-    std::vector<int> storedPresentation(experiment.measurementCount(), -1);
+    std::vector<int> storedPresentation(experiment.sequence().count(), -1);
     for (int p = 0; p < int(shown.size()); ++p)
         storedPresentation[shown[p].measurement] = p;
     QStringList figures;
@@ -269,8 +269,8 @@ void PulseRunFaultTest::storedMeasurementsAgreeWithTheRecordingAfterAFault()
     int checked = 0;
     QStringList stored;
     QStringList errors;
-    for (int i = 0; i < experiment.measurementCount(); ++i) {
-        const Measurement &m = experiment.measurement(i);
+    for (int i = 0; i < experiment.sequence().count(); ++i) {
+        const Measurement &m = experiment.sequence().at(i);
         if (aborted && m.reactionTime == 0 && m.result == Unjudged)
             continue; // after the end of an aborted run
         QCOMPARE(m.result, int(Right)); // the listener answers every syllable
@@ -307,7 +307,7 @@ void PulseRunFaultTest::storedMeasurementsAgreeWithTheRecordingAfterAFault()
     qInfo("stored reaction times (ms): %s", qPrintable(stored.join(QLatin1Char(' '))));
     qInfo("their errors against parec, less the syllables' own onsets (ms): %s",
           qPrintable(errors.join(QLatin1Char(' '))));
-    QVERIFY(checked >= (aborted ? faulted : experiment.measurementCount()));
+    QVERIFY(checked >= (aborted ? faulted : experiment.sequence().count()));
 
     // The run file says what the run holds, and reads back.
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("data/de_de")));
@@ -316,11 +316,11 @@ void PulseRunFaultTest::storedMeasurementsAgreeWithTheRecordingAfterAFault()
     ORVA_Experiment back;
     back.setLanguage(DE_DE, false, false);
     back.material().createSyllableLists();
-    QCOMPARE(back.readDetached(path), 0);
-    for (int i = 0; i < experiment.measurementCount(); ++i) {
-        QCOMPARE(back.measurement(i).reactionTime, experiment.measurement(i).reactionTime);
-        if (experiment.measurement(i).reactionTime != 0) // the file keeps no unmeasured verdict
-            QCOMPARE(back.measurement(i).result, experiment.measurement(i).result);
+    QCOMPARE(back.read(path, ORVA_Experiment::UserLogs::Leave), 0);
+    for (int i = 0; i < experiment.sequence().count(); ++i) {
+        QCOMPARE(back.sequence().at(i).reactionTime, experiment.sequence().at(i).reactionTime);
+        if (experiment.sequence().at(i).reactionTime != 0) // the file keeps no unmeasured verdict
+            QCOMPARE(back.sequence().at(i).result, experiment.sequence().at(i).result);
     }
     if (aborted)
         QVERIFY(back.comment().contains(note));

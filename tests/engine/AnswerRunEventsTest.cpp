@@ -131,7 +131,7 @@ void AnswerRunEventsTest::eachMeasurementGetsItsAnswerWithTheVoiceKeyWhereItFire
         // 612 ms on the input's timeline, to the frame (the two stamps round apart by one).
         QVERIFY2(std::abs(*marks.voiceKey - marks.syllableStart - 612 * 441 / 10) <= 1,
                  qPrintable(QString::number(*marks.voiceKey - marks.syllableStart)));
-        QCOMPARE(session.experiment.measurement(i).reactionTime, 612);
+        QCOMPARE(session.experiment.sequence().at(i).reactionTime, 612);
     }
 }
 

@@ -116,8 +116,8 @@ void AudioOutPlaybackTest::init()
     m_startup = StartupData();
     m_startup.baseDirectory = m_dir->filePath(QStringLiteral("root"));
     m_startup.uiLanguage = DE_DE;
-    m_experiment.setBaseDirectory(m_startup.baseDirectory);
-    m_experiment.setFileLocations({ m_dir->filePath(QStringLiteral("material/media")), {}, {} });
+    m_experiment.setFolders(DataFolders(
+        m_startup.baseDirectory, { m_dir->filePath(QStringLiteral("material/media")), {}, {} }));
     m_experiment.client() = ORVA_Proband();
     m_experiment.client().birthday() = ORVA_Date(5, 3, 2011); // a child, unless a test says else
     m_experiment.client().runDate() = ORVA_Date(14, 6, 2015);
@@ -207,7 +207,7 @@ void AudioOutPlaybackTest::instructionOfTheClientsAgeIsLoaded()
     // The folder is the user interface's language, not the syllables'.
     m_playback->onAudioEnd();
     m_startup.uiLanguage = EN_UK;
-    QCOMPARE(AudioOutPlayback::instructionPath(m_experiment.mediaFolder(), EN_UK, false),
+    QCOMPARE(AudioOutPlayback::instructionPath(m_experiment.folders().mediaFolder(), EN_UK, false),
              media(QStringLiteral("en_uk/child_in.wav")));
     m_boxes.boxes.clear();
     m_playback->onStartInstruction();

@@ -76,7 +76,7 @@ void MaterialLoadingTest::recordingsBecomeStocksSortedByPath()
     media.add(QStringLiteral("Silben81"), QStringLiteral("notes.txt"));
     media.addNames(QStringLiteral("Silben06"), materialTables(DE_DE).testNames);
     ORVA_Experiment experiment;
-    experiment.setBaseDirectory(media.dir.path());
+    experiment.setFolders(DataFolders(media.dir.path()));
     experiment.setLanguage(DE_DE, true, false);
     QStringList names;
     for (const ORVA_Syllable &syllable : experiment.material().trainStock()) {
@@ -97,7 +97,7 @@ void MaterialLoadingTest::sameNameInTwoCasesGivesTwoSyllables()
     media.add(QStringLiteral("Silben81"), QStringLiteral("Ba.wav"), 200);
     media.addNames(QStringLiteral("Silben06"), materialTables(DE_DE).testNames);
     ORVA_Experiment experiment;
-    experiment.setBaseDirectory(media.dir.path());
+    experiment.setFolders(DataFolders(media.dir.path()));
     QVERIFY(experiment.material().readTrainSyllables(
         media.dir.filePath(QStringLiteral("media/de_de/Silben81"))));
     QCOMPARE(experiment.material().trainStock().size(), size_t(2));
@@ -116,7 +116,7 @@ void MaterialLoadingTest::missingSyllableDropsItsGroupsAndShiftsTheIds()
     media.addNames(QStringLiteral("Silben81"), names);
     media.addNames(QStringLiteral("Silben06"), materialTables(DE_DE).testNames);
     ORVA_Experiment experiment;
-    experiment.setBaseDirectory(media.dir.path());
+    experiment.setFolders(DataFolders(media.dir.path()));
     experiment.client().setChosenList(DE_DE, 27);
     experiment.setLanguage(DE_DE, true, false);
     const SyllableListSet &lists = experiment.material().trainSyllableList();
@@ -126,7 +126,7 @@ void MaterialLoadingTest::missingSyllableDropsItsGroupsAndShiftsTheIds()
     QCOMPARE(lists.at(1).label, QStringLiteral("A3"));
     QCOMPARE(lists.at(1).id, 1);
     QCOMPARE(experiment.client().chosenList(DE_DE), 0); // id 27 no longer exists
-    QVERIFY(experiment.canStartRun(Training));
+    QVERIFY(experiment.material().canStartRun(Training, experiment.client()));
 }
 
 void MaterialLoadingTest::extraTestRecordingStaysOutOfTheTestList()
@@ -136,14 +136,14 @@ void MaterialLoadingTest::extraTestRecordingStaysOutOfTheTestList()
     media.addNames(QStringLiteral("Silben06"),
                    materialTables(DE_DE).testNames + QStringList { "ma" });
     ORVA_Experiment experiment;
-    experiment.setBaseDirectory(media.dir.path());
+    experiment.setFolders(DataFolders(media.dir.path()));
     experiment.setLanguage(DE_DE, true, false);
     QCOMPARE(experiment.material().testStock().size(), size_t(7));
     QCOMPARE(experiment.material().testSyllableList().at(0).entries.size(), 6);
     const int ma = experiment.material().findInTestStock(QStringLiteral("ma"));
     experiment.prepareRun(PreTest);
     SequenceFiller().fillShuffled(experiment, experiment.material().testSyllableList().at(0));
-    for (const Measurement &measurement : experiment.measurements())
+    for (const Measurement &measurement : experiment.sequence().measurements())
         QVERIFY(measurement.stockIndex != ma);
 }
 
@@ -154,10 +154,10 @@ void MaterialLoadingTest::missingNoiseFailsTheMaterial()
     media.addNames(QStringLiteral("Silben06"), materialTables(DE_DE).testNames);
     QFile::remove(media.dir.filePath(QStringLiteral("media/Noise/voices04.wav")));
     ORVA_Experiment experiment;
-    experiment.setBaseDirectory(media.dir.path());
+    experiment.setFolders(DataFolders(media.dir.path()));
     experiment.setLanguage(DE_DE, true, false);
     QCOMPARE(experiment.material().trainSyllableList().size(), 0);
-    QVERIFY(!experiment.canStartRun(PreTest));
+    QVERIFY(!experiment.material().canStartRun(PreTest, experiment.client()));
 }
 
 void MaterialLoadingTest::unreadableRecordingStopsTheReading()
@@ -193,7 +193,7 @@ void MaterialLoadingTest::demoInstallationLoadsCompletelyInEveryLanguage()
     if (!QFile::exists(demo + QStringLiteral("/media/Noise/rausch02.wav")))
         QSKIP("the demo installation is made by the test demo.installation");
     ORVA_Experiment experiment;
-    experiment.setBaseDirectory(demo);
+    experiment.setFolders(DataFolders(demo));
     experiment.setLanguage(language, true, false);
     const MaterialTables &tables = materialTables(language);
     QCOMPARE(experiment.material().trainStock().size(), size_t(tables.trainingNames.size()));
@@ -205,9 +205,9 @@ void MaterialLoadingTest::demoInstallationLoadsCompletelyInEveryLanguage()
         QCOMPARE(syllable.recording.format().sampleRate, 44100u);
         QVERIFY(syllable.recording.durationMs() > 20);
     }
-    QVERIFY(experiment.canStartRun(PreTest));
-    QVERIFY(experiment.canStartRun(MainTest));
-    QVERIFY(experiment.canStartRun(Training));
+    QVERIFY(experiment.material().canStartRun(PreTest, experiment.client()));
+    QVERIFY(experiment.material().canStartRun(MainTest, experiment.client()));
+    QVERIFY(experiment.material().canStartRun(Training, experiment.client()));
 }
 
 QTEST_GUILESS_MAIN(MaterialLoadingTest)
@@ -220,7 +220,7 @@ void MaterialLoadingTest::lentMaterialIsTheOneTheModelDrawsFrom()
     media.add(QStringLiteral("Silben81"), QStringLiteral("ba.wav"));
     SyllableMaterial material;
     ORVA_Experiment experiment(material);
-    experiment.setBaseDirectory(media.dir.path());
+    experiment.setFolders(DataFolders(media.dir.path()));
     QCOMPARE(material.files().mediaFolder, media.dir.filePath(QStringLiteral("media")));
     QVERIFY(material.files().ownListsFile.startsWith(media.dir.path()));
     experiment.setLanguage(DE_DE, true, false);
@@ -231,7 +231,7 @@ void MaterialLoadingTest::lentMaterialIsTheOneTheModelDrawsFrom()
     experiment.prepareRun(PreTest);
     SequenceFiller().fillRun(experiment);
     QCOMPARE(experiment.syllableOfMeasurement(0),
-             &material.testStock()[size_t(experiment.measurement(0).stockIndex)]);
+             &material.testStock()[size_t(experiment.sequence().at(0).stockIndex)]);
 
     ORVA_Experiment uninstalled(material);
     QVERIFY(material.files().ownListsFile.isEmpty());

@@ -168,7 +168,7 @@ void MaterialTablesTest::extraTestSyllableDoesNotEnterTheTestList()
     QCOMPARE(experiment.material().testSyllableList().at(0).entries.size(), 6);
     experiment.prepareRun(PreTest);
     SequenceFiller().fillShuffled(experiment, experiment.material().testSyllableList().at(0));
-    for (const Measurement &measurement : experiment.measurements())
+    for (const Measurement &measurement : experiment.sequence().measurements())
         QVERIFY(measurement.stockIndex < 6);
 }
 

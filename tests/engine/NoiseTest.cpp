@@ -239,7 +239,7 @@ void NoiseTest::simulatedClientLeavesItsTrackInTheRunFileAndTheHistory()
     client.setAdaptiveNoise(true);
     t.controller.onStartTraining();
     t.runOutput.advanceMs(2250);
-    const int count = t.experiment.measurementCount();
+    const int count = t.experiment.sequence().count();
     QCOMPARE_GE(count, 24);
     for (int k = 0; k < count; ++k)
         t.answer(t.mixedLevelDb() < -14 ? 'R' : 'W');
@@ -260,7 +260,7 @@ void NoiseTest::simulatedClientLeavesItsTrackInTheRunFileAndTheHistory()
     const QString path = dir.filePath(QStringLiteral("run.orv"));
     QVERIFY(t.experiment.write(path).ok());
     t.experiment.adaptiveNoise().clear();
-    QCOMPARE(t.experiment.readDetached(path), 0);
+    QCOMPARE(t.experiment.read(path, ORVA_Experiment::UserLogs::Leave), 0);
     QCOMPARE(t.experiment.adaptiveNoise().record(), track);
     QVERIFY(!t.experiment.adaptiveNoise().isActive());
 }
@@ -276,7 +276,7 @@ void NoiseTest::nextTrainingStartsBelowTheLastThresholdOfTheHistory()
                   "[   1] 0 : 200 : 60 : 12 : 6 : 10 : 600\r\n[WordList]\r\n");
     history.close();
     TrainingRun t;
-    t.experiment.setBaseDirectory(base.path());
+    t.experiment.setFolders(DataFolders(base.path()));
     ORVA_Proband &client = t.experiment.client();
     client.setLastName(QStringLiteral("Meier"));
     client.setNoiseOn(true);

@@ -64,7 +64,7 @@ void ORVA_ExperimentOwnListsTest::init()
 void ORVA_ExperimentOwnListsTest::takesTheListsOfTheMaterialLanguageOnly()
 {
     ORVA_Experiment experiment;
-    experiment.setBaseDirectory(m_base->path());
+    experiment.setFolders(DataFolders(m_base->path()));
     experiment.setLanguage(DE_DE, false, false);
     experiment.material().createSyllableLists();
     QVERIFY(ownList(experiment, 100));
@@ -83,7 +83,7 @@ void ORVA_ExperimentOwnListsTest::takesTheListsOfTheMaterialLanguageOnly()
 void ORVA_ExperimentOwnListsTest::listWithASyllableOutsideTheStockIsLeftOut()
 {
     ORVA_Experiment experiment;
-    experiment.setBaseDirectory(m_base->path());
+    experiment.setFolders(DataFolders(m_base->path()));
     experiment.setLanguage(DE_DE, false, false);
     experiment.material().createSyllableLists();
     QVERIFY(!experiment.material().trainSyllableList().byId(102));
@@ -107,7 +107,7 @@ void ORVA_ExperimentOwnListsTest::listWithASyllableOutsideTheStockIsLeftOut()
 void ORVA_ExperimentOwnListsTest::writingKeepsTheListsOfOtherLanguages()
 {
     ORVA_Experiment experiment;
-    experiment.setBaseDirectory(m_base->path());
+    experiment.setFolders(DataFolders(m_base->path()));
     experiment.setLanguage(DE_DE, false, false);
     experiment.material().createSyllableLists();
     SyllableList made;

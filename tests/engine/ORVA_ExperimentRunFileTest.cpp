@@ -39,7 +39,7 @@ void runPreTest(ORVA_Experiment &experiment, int measured)
     experiment.client() = client;
     SequenceFiller().fillShuffled(experiment, experiment.material().testSyllableList().at(0));
     for (int i = 0; i < measured; ++i) {
-        Measurement &measurement = experiment.measurement(i);
+        Measurement &measurement = experiment.sequence().at(i);
         measurement.reactionTime = 650 + i;
         measurement.result = i % 3 == 2 ? Wrong : Right;
         if (i == 4) {
@@ -101,7 +101,7 @@ void ORVA_ExperimentRunFileTest::writtenRunReadsBack()
     useGermanNames(back);
     QCOMPARE(back.read(path), 0);
     QCOMPARE(back.mode(), PreTest);
-    QCOMPARE(back.measurements(), experiment.measurements());
+    QCOMPARE(back.sequence().measurements(), experiment.sequence().measurements());
     QCOMPARE(back.client().lastName(), experiment.client().lastName());
     QCOMPARE(back.client().firstName(), experiment.client().firstName());
     QCOMPARE(back.client().birthday(), experiment.client().birthday());
@@ -121,9 +121,9 @@ void ORVA_ExperimentRunFileTest::readsTheExampleFileWithItsStatistics()
     ORVA_Experiment experiment;
     useGermanNames(experiment);
     QCOMPARE(experiment.read(QFINDTESTDATA("../records/data/pretest-example.orv")), 0);
-    QCOMPARE(experiment.measurementCount(), 12);
+    QCOMPARE(experiment.sequence().count(), 12);
     QCOMPARE(experiment.syllableOfMeasurement(0)->name, QStringLiteral("ga"));
-    QCOMPARE(experiment.measurement(1).result, int(NoAnswer));
+    QCOMPARE(experiment.sequence().at(1).result, int(NoAnswer));
     const ORVA_Statistic &total = experiment.statistics()[0];
     QCOMPARE(int(total.average), 655);
     QCOMPARE(int(total.percentRight), 83);
@@ -147,8 +147,8 @@ void ORVA_ExperimentRunFileTest::abortedPreTestKeepsItsUnreachedMeasurements()
     useGermanNames(back);
     QCOMPARE(back.read(path), 0);
     for (int i = 5; i < 12; ++i) {
-        QCOMPARE(back.measurement(i).result, int(Right));
-        QCOMPARE(back.measurement(i).reactionTime, 0);
+        QCOMPARE(back.sequence().at(i).result, int(Right));
+        QCOMPARE(back.sequence().at(i).reactionTime, 0);
     }
     QCOMPARE(back.statistics()[0].count, 5);
 }
@@ -184,17 +184,17 @@ void ORVA_ExperimentRunFileTest::failedReadChangesNothing()
         file.write(bytes);
     }
     ORVA_Experiment experiment;
-    experiment.setBaseDirectory(m_base->path());
+    experiment.setFolders(DataFolders(m_base->path()));
     experiment.setLanguage(language, false, false);
     experiment.material().createSyllableLists();
     setClient(experiment, QStringLiteral("Schulz"), QStringLiteral("Eva"));
     runPreTest(experiment, 12);
     experiment.setComment(QStringLiteral("laufender Durchgang"));
-    const QList<Measurement> before = experiment.measurements();
+    const QList<Measurement> before = experiment.sequence().measurements();
 
     QCOMPARE(experiment.read(path), code);
     QCOMPARE(experiment.client().lastName().value_or(QString()), QStringLiteral("Schulz"));
-    QCOMPARE(experiment.measurements(), before);
+    QCOMPARE(experiment.sequence().measurements(), before);
     QCOMPARE(experiment.comment(), QStringLiteral("laufender Durchgang"));
     // No user log was written for the client who stays.
     QVERIFY(QDir(m_base->filePath(QStringLiteral("data"))).entryList(QDir::Files).isEmpty());
@@ -208,11 +208,12 @@ void ORVA_ExperimentRunFileTest::trainingNoAnswerUsesTheClientsWindow()
     experiment.client().setTimeShift(1500);
     experiment.client().setRepetitions(1);
     experiment.prepareRun(Training);
-    SequenceFiller::fillOrdered(experiment, *experiment.runList(Training));
-    QCOMPARE(experiment.measurementCount(), 6);
-    experiment.measurement(0).result = NoAnswer;
-    experiment.measurement(1).result = Wrong;
-    experiment.measurement(1).reactionTime = 2500;
+    SequenceFiller::fillOrdered(experiment,
+                                *experiment.material().runList(Training, experiment.client()));
+    QCOMPARE(experiment.sequence().count(), 6);
+    experiment.sequence().at(0).result = NoAnswer;
+    experiment.sequence().at(1).result = Wrong;
+    experiment.sequence().at(1).reactionTime = 2500;
     const QString path = m_base->filePath(QStringLiteral("data/de_de/training.orv"));
     QVERIFY(experiment.write(path).ok());
     const QString text = QString::fromUtf8(readFile(path));
@@ -224,9 +225,9 @@ void ORVA_ExperimentRunFileTest::trainingNoAnswerUsesTheClientsWindow()
     useGermanNames(back);
     QCOMPARE(back.read(path), 0);
     QCOMPARE(back.mode(), Training);
-    QCOMPARE(back.measurement(0).result, int(NoAnswer));
-    QCOMPARE(back.measurement(0).reactionTime, 3000);
-    QCOMPARE(back.measurement(1).result, int(Wrong));
+    QCOMPARE(back.sequence().at(0).result, int(NoAnswer));
+    QCOMPARE(back.sequence().at(0).reactionTime, 3000);
+    QCOMPARE(back.sequence().at(1).result, int(Wrong));
     QCOMPARE(back.syllableOfMeasurement(0)->name, experiment.syllableOfMeasurement(0)->name);
 }
 
@@ -260,13 +261,13 @@ void ORVA_ExperimentRunFileTest::readingReplacesTheClientsUserLogs()
     QVERIFY(history.save(m_base->filePath(QStringLiteral("data/Meier-Anna.orl"))).ok());
 
     ORVA_Experiment experiment;
-    experiment.setBaseDirectory(m_base->path());
+    experiment.setFolders(DataFolders(m_base->path()));
     useGermanNames(experiment);
     setClient(experiment, QStringLiteral("Schulz"), QString());
     experiment.userLog().beginEntry(1);
     experiment.userLog().recordSyllable(QStringLiteral("da"), 1, 400);
 
-    QCOMPARE(experiment.readDetached(path), 0);
+    QCOMPARE(experiment.read(path, ORVA_Experiment::UserLogs::Leave), 0);
     QVERIFY(!QFile::exists(m_base->filePath(QStringLiteral("data/Schulz.orl"))));
     QVERIFY(experiment.userLog().entries().isEmpty());
 
@@ -303,14 +304,14 @@ void ORVA_ExperimentRunFileTest::userLogNamesStayInTheDataFolder()
     QFETCH(QString, first);
     QFETCH(QString, file);
     ORVA_Experiment experiment;
-    experiment.setBaseDirectory(QStringLiteral("/opt/orva"));
+    experiment.setFolders(DataFolders(QStringLiteral("/opt/orva")));
     experiment.client().setLastName(last);
     experiment.client().setFirstName(first);
     QString path;
     QCOMPARE(experiment.createLogFileName(path, true), 0);
     QCOMPARE(path, "/opt/orva/data/" + file);
 
-    experiment.setBaseDirectory(QString());
+    experiment.setFolders(DataFolders(QString()));
     QCOMPARE(experiment.createLogFileName(path, true), 1);
     QCOMPARE(experiment.createLogFileName(path, false), 0);
     QCOMPARE(path, file);

@@ -29,7 +29,7 @@ namespace {
 
 void fill(ORVA_Experiment &experiment, const QList<Measurement> &measurements)
 {
-    experiment.setMeasurements(measurements);
+    experiment.sequence().assign(measurements);
 }
 
 // The German name tables as material, without recordings.
@@ -45,12 +45,12 @@ void ORVA_ExperimentTest::newModelIsAnEmptyMainTest()
 {
     ORVA_Experiment experiment;
     QCOMPARE(experiment.mode(), MainTest);
-    QCOMPARE(experiment.measurementCount(), 0);
-    QCOMPARE(experiment.currentIndex(), 0);
+    QCOMPARE(experiment.sequence().count(), 0);
+    QCOMPARE(experiment.sequence().currentIndex(), 0);
     QCOMPARE(experiment.statistics().size(), 1);
     QVERIFY(!experiment.statistics()[0].computed);
-    QCOMPARE(experiment.stockSize(), 0);
-    QVERIFY(!experiment.canStartRun(PreTest));
+    QVERIFY(experiment.material().stock(MainTest).empty());
+    QVERIFY(!experiment.material().canStartRun(PreTest, experiment.client()));
     QCOMPARE(experiment.answerWindow(), 2000);
 }
 
@@ -74,14 +74,14 @@ void ORVA_ExperimentTest::prepareRunSizesTheSequence()
     ORVA_Experiment experiment;
     useGermanNames(experiment);
     experiment.client().setRepetitions(repetitions);
-    experiment.setMeasurements({ { 3, 400, Right } });
+    experiment.sequence().assign({ { 3, 400, Right } });
     experiment.prepareRun(RunMode(mode));
     QCOMPARE(int(experiment.mode()), mode);
-    QCOMPARE(experiment.measurementCount(), length);
-    QCOMPARE(experiment.currentIndex(), 0);
-    for (const Measurement &measurement : experiment.measurements())
+    QCOMPARE(experiment.sequence().count(), length);
+    QCOMPARE(experiment.sequence().currentIndex(), 0);
+    for (const Measurement &measurement : experiment.sequence().measurements())
         QCOMPARE(measurement, Measurement());
-    QCOMPARE(experiment.canStartRun(RunMode(mode)), length > 0);
+    QCOMPARE(experiment.material().canStartRun(RunMode(mode), experiment.client()), length > 0);
 }
 
 void ORVA_ExperimentTest::rejectingTheFirstMeasurementStepsBeforeIt()
@@ -92,19 +92,19 @@ void ORVA_ExperimentTest::rejectingTheFirstMeasurementStepsBeforeIt()
     experiment.setReactionTime(530);
     experiment.setRight();
     experiment.rejectSyllable();
-    QCOMPARE(experiment.currentIndex(), -1);
-    QVERIFY(experiment.currentMeasurement() == nullptr);
-    QCOMPARE(experiment.measurement(0), Measurement());
+    QCOMPARE(experiment.sequence().currentIndex(), -1);
+    QVERIFY(experiment.sequence().current() == nullptr);
+    QCOMPARE(experiment.sequence().at(0), Measurement());
     experiment.setWrong(); // nothing to set at index -1
     QVERIFY(experiment.nextSyllable() != nullptr);
-    QCOMPARE(experiment.currentIndex(), 0);
-    QCOMPARE(experiment.measurement(0), Measurement());
+    QCOMPARE(experiment.sequence().currentIndex(), 0);
+    QCOMPARE(experiment.sequence().at(0), Measurement());
 }
 
 void ORVA_ExperimentTest::userLogNameComesFromTheClientsNames()
 {
     ORVA_Experiment experiment;
-    experiment.setBaseDirectory(QStringLiteral("/opt/orva"));
+    experiment.setFolders(DataFolders(QStringLiteral("/opt/orva")));
     QString path = QStringLiteral("untouched");
     QCOMPARE(experiment.createLogFileName(path, true), 1);
     QCOMPARE(path, QStringLiteral("untouched"));
@@ -153,18 +153,18 @@ void ORVA_ExperimentTest::settingTheLanguageClearsTheRunAndResetsAMissingListCho
     experiment.client().setChosenList(PL_PL, 42);
     experiment.setLanguage(PL_PL, false, false);
     QCOMPARE(experiment.expLanguage(), int(PL_PL));
-    QCOMPARE(experiment.languageCode(), QStringLiteral("pl_pl"));
-    QCOMPARE(experiment.measurementCount(), 0);
+    QCOMPARE(experiment.material().languageCode(), QStringLiteral("pl_pl"));
+    QCOMPARE(experiment.sequence().count(), 0);
     QCOMPARE(experiment.material().trainStock().size(), size_t(211));
     QCOMPARE(experiment.client().chosenList(PL_PL), 42); // no lists built without audio
 
     // Without recordings below the base directory the lists of the previous language go.
-    experiment.setBaseDirectory(QStringLiteral("/nonexistent"));
+    experiment.setFolders(DataFolders(QStringLiteral("/nonexistent")));
     experiment.setLanguage(DE_DE, true, false);
     QCOMPARE(experiment.material().trainSyllableList().size(), 0);
     QCOMPARE(experiment.material().testSyllableList().size(), 0);
-    QVERIFY(!experiment.canStartRun(PreTest));
-    QVERIFY(!experiment.canStartRun(Training));
+    QVERIFY(!experiment.material().canStartRun(PreTest, experiment.client()));
+    QVERIFY(!experiment.material().canStartRun(Training, experiment.client()));
 }
 
 void ORVA_ExperimentTest::statisticsOfAPreTest()
@@ -225,7 +225,7 @@ void ORVA_ExperimentTest::statisticsAreComputedOncePerRunInNameOrder()
     QCOMPARE(names, QStringList({ "ga", "pa", "ta" }));
     QCOMPARE(experiment.statistics()[0].count, 3);
 
-    experiment.measurement(0).result = Wrong;
+    experiment.sequence().at(0).result = Wrong;
     experiment.calcStatistics(); // already computed for this run
     QCOMPARE(experiment.statistics()[0].right, 2);
     experiment.prepareRun(PreTest);

@@ -90,7 +90,7 @@ void ProgramDataTest::materialLanguageFallsBackToTheInterfaceLanguage()
     // Without a language of its own the material is that of the interface.
     QCOMPARE(data.experiment().expLanguage(), int(EN_UK));
     QVERIFY(data.setMaterialLanguage(DE_DE, false).ok());
-    QCOMPARE(data.experiment().languageCode(), QStringLiteral("de_de"));
+    QCOMPARE(data.experiment().material().languageCode(), QStringLiteral("de_de"));
     QCOMPARE(data.settings().expLanguage, int(DE_DE));
     QVERIFY(data.setMaterialLanguage(17, false).ok());
     QCOMPARE(data.experiment().expLanguage(), int(EN_UK));

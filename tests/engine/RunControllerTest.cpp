@@ -50,7 +50,7 @@ struct Run
     /// Lets the rest of the verification window pass so the next syllable starts.
     void finishVerification() { output.advanceMs(output.msUntil("wait")); }
     ProgramState state() const { return controller.programState(); }
-    const Measurement &at(int i) const { return experiment.measurement(i); }
+    const Measurement &at(int i) const { return experiment.sequence().at(i); }
 
     ManualClock clock;
     ScriptedRunOutput output { clock };
@@ -114,7 +114,7 @@ void RunControllerTest::countdownShowsThreeTwoOneAndStartsTheFirstSyllableAt2250
     QCOMPARE(run.controller.stateText(), QStringLiteral("   3"));
     QVERIFY(run.controller.startButtonFlag());
     QCOMPARE(run.output.timerPeriodMs("wait"), 750);
-    QCOMPARE(run.experiment.measurementCount(), 12);
+    QCOMPARE(run.experiment.sequence().count(), 12);
 
     run.output.advanceMs(749);
     QCOMPARE(run.controller.stateText(), QStringLiteral("   3"));
@@ -145,7 +145,7 @@ void RunControllerTest::preTestWithAnswersAfter600MsEndsFinishedAndAllRight()
     run.controller.onStartPreTest();
     run.output.advanceMs(kCountdownMs);
     for (int i = 0; i < 12; ++i) {
-        QCOMPARE(run.experiment.currentIndex(), i);
+        QCOMPARE(run.experiment.sequence().currentIndex(), i);
         run.answerAfterMs(600);
         QCOMPARE(run.state(), ProgramState::WaitForKey);
         QCOMPARE(run.output.events.last(), QStringLiteral("answerTaken %1").arg(i));
@@ -156,7 +156,7 @@ void RunControllerTest::preTestWithAnswersAfter600MsEndsFinishedAndAllRight()
     QCOMPARE(run.controller.runState(), RunState::Finished);
     QCOMPARE(run.controller.stateText(), QStringLiteral("komplett"));
     QCOMPARE(run.output.plays.size(), 12);
-    for (const Measurement &measurement : run.experiment.measurements()) {
+    for (const Measurement &measurement : run.experiment.sequence().measurements()) {
         QCOMPARE(measurement.result, int(Right));
         QCOMPARE(measurement.reactionTime, 600);
     }
@@ -186,7 +186,7 @@ void RunControllerTest::mainTestRunsSixtyMeasurements()
         run.finishVerification();
     }
     QCOMPARE(run.controller.runState(), RunState::Finished);
-    QCOMPARE(run.experiment.measurementCount(), 60);
+    QCOMPARE(run.experiment.sequence().count(), 60);
     QCOMPARE(run.at(59).reactionTime, 509);
     QCOMPARE(run.experiment.statistics().size(), 7); // the whole run and six syllables
 }
@@ -227,7 +227,7 @@ void RunControllerTest::noAnswerTakesTheAnswerWindowAndKeepsWrongDisabled()
     run.controller.onAudioInput(run.clock.nowUs()); // a late onset is no answer any more
     QCOMPARE(run.at(0).reactionTime, 2000);
     run.finishVerification();
-    QCOMPARE(run.experiment.currentIndex(), 1);
+    QCOMPARE(run.experiment.sequence().currentIndex(), 1);
     QCOMPARE(run.experiment.userLog().entries()[0].presented, 1);
     QCOMPARE(run.experiment.userLog().entries()[0].correct, 0);
 }
@@ -324,7 +324,7 @@ void RunControllerTest::runWithoutWorkingSoundIsRefusedWithNothingStored()
     QCOMPARE(run.state(), ProgramState::Idle);
     QCOMPARE(run.controller.runState(), RunState::Empty);
     QVERIFY(run.output.plays.isEmpty());
-    QCOMPARE(run.experiment.measurementCount(), 0);
+    QCOMPARE(run.experiment.sequence().count(), 0);
     QVERIFY(run.experiment.userLog().entries().isEmpty());
     QCOMPARE(run.boxes.boxes.size(), 1);
     QVERIFY2(run.boxes.boxes[0].text.contains(named), qPrintable(run.boxes.boxes[0].text));
@@ -374,13 +374,13 @@ void RunControllerTest::wrongVerdictIsTakenOnceAndKeepsTheVerificationWindow()
     QVERIFY(run.controller.isKeyPressed());
     QCOMPARE(run.output.events.last(), QStringLiteral("verdictGiven 0 wrong"));
     run.controller.onReject(); // no second verdict
-    QCOMPARE(run.experiment.currentIndex(), 0);
+    QCOMPARE(run.experiment.sequence().currentIndex(), 0);
     QCOMPARE(run.at(0).result, int(Wrong));
     // The window ends when the next syllable leaves; it goes to the output a lead before.
     QCOMPARE(run.output.msUntil("wait"), 1700 - kLeadMs);
     const qint64 answerUs = run.syllableStartUs() + 700'000;
     run.finishVerification();
-    QCOMPARE(run.experiment.currentIndex(), 1);
+    QCOMPARE(run.experiment.sequence().currentIndex(), 1);
     QCOMPARE(run.at(0).reactionTime, 700);
     QCOMPARE(run.output.plays.last().dueUs, std::optional<qint64>(answerUs + 2'000'000));
 }
@@ -406,13 +406,13 @@ void RunControllerTest::rejectPresentsTheSameMeasurementAgain()
     run.answerAfterMs(800);
     const ORVA_Wave *rejectedWave = run.output.plays.last().wave;
     run.controller.onReject();
-    QCOMPARE(run.experiment.currentIndex(), rejected - 1);
+    QCOMPARE(run.experiment.sequence().currentIndex(), rejected - 1);
     QCOMPARE(run.at(rejected).reactionTime, 0);
     QCOMPARE(run.at(rejected).result, int(Unjudged));
     run.finishVerification();
 
     QCOMPARE(run.state(), ProgramState::WaitForAudio); // the run goes on, also after the last
-    QCOMPARE(run.experiment.currentIndex(), rejected);
+    QCOMPARE(run.experiment.sequence().currentIndex(), rejected);
     QCOMPARE(run.output.plays.last().wave, rejectedWave);
     QCOMPARE(run.experiment.userLog().entries()[0].presented, rejected); // not the rejected one
     QVERIFY(!run.output.recordedMeasurements.contains(rejected));
@@ -429,10 +429,10 @@ void RunControllerTest::rejectWithoutAnswerWorks()
     run.output.advanceMs(kCountdownMs + 2000);
     QCOMPARE(run.at(0).result, int(NoAnswer));
     run.controller.onReject();
-    QCOMPARE(run.experiment.currentIndex(), -1);
+    QCOMPARE(run.experiment.sequence().currentIndex(), -1);
     QCOMPARE(run.at(0).result, int(Unjudged));
     run.finishVerification();
-    QCOMPARE(run.experiment.currentIndex(), 0);
+    QCOMPARE(run.experiment.sequence().currentIndex(), 0);
     QCOMPARE(run.output.plays.size(), 2);
 }
 
@@ -447,7 +447,7 @@ void RunControllerTest::abortDuringCountdownRecordsNothing()
     QCOMPARE(run.controller.stateText(), QStringLiteral("abgebrochen"));
     QVERIFY(run.output.plays.isEmpty());
     QVERIFY(!run.output.isTimerRunning("wait"));
-    for (const Measurement &measurement : run.experiment.measurements()) {
+    for (const Measurement &measurement : run.experiment.sequence().measurements()) {
         QCOMPARE(measurement.result, int(Unjudged));
         QCOMPARE(measurement.reactionTime, 0);
     }
@@ -530,7 +530,7 @@ void RunControllerTest::trainingWithPictureFirstMeasuresFromThePicture()
     run.experiment.client().setTimeShift(-500);
     run.experiment.client().setRepetitions(1);
     run.controller.onStartTraining();
-    QCOMPARE(run.experiment.measurementCount(), 6);
+    QCOMPARE(run.experiment.sequence().count(), 6);
     QCOMPARE(run.controller.modeLabel(), QStringLiteral("Training"));
     run.output.advanceMs(kCountdownMs);
     const qint64 pictureUs = run.clock.nowUs();
@@ -553,7 +553,7 @@ void RunControllerTest::trainingWithPictureLongAfterTheSoundWidensTheVerificatio
     Run run;
     run.experiment.client().setTimeShift(3000);
     run.controller.onStartTraining();
-    QCOMPARE(run.experiment.measurementCount(), 30);
+    QCOMPARE(run.experiment.sequence().count(), 30);
     run.output.advanceMs(kCountdownMs);
     QCOMPARE(run.output.plays.size(), 1);
     QVERIFY(!run.controller.isHighlighted());
@@ -562,7 +562,7 @@ void RunControllerTest::trainingWithPictureLongAfterTheSoundWidensTheVerificatio
     run.output.advanceMs(2000); // the picture follows 3000 ms after the sound
     QVERIFY(run.controller.isHighlighted());
     run.output.advanceMs(2000);
-    QCOMPARE(run.experiment.currentIndex(), 1);
+    QCOMPARE(run.experiment.sequence().currentIndex(), 1);
 }
 
 void RunControllerTest::trainingAnswerWindowFollowsTheTimeShift_data()
@@ -660,7 +660,7 @@ void RunControllerTest::syllablesLeaveAtTheirScheduledTimes()
     QCOMPARE(run.at(1).result, int(NoAnswer));
     run.controller.onReject();
     run.finishVerification();
-    QCOMPARE(run.experiment.currentIndex(), 1); // presented again
+    QCOMPARE(run.experiment.sequence().currentIndex(), 1); // presented again
     QCOMPARE(run.output.plays[2].dueUs, std::optional<qint64>(secondUs + 4'000'000));
     QCOMPARE(run.syllableStartUs(), secondUs + 4'000'000);
     run.answerAfterMs(500);
@@ -693,7 +693,7 @@ void RunControllerTest::runWhoseSoundClocksNeverSettleEndsWithNothingStored()
     QVERIFY(run.output.plays.isEmpty());
     QCOMPARE(run.controller.runState(), RunState::Aborted);
     QCOMPARE(run.state(), ProgramState::ExpCompleted);
-    for (int i = 0; i < run.experiment.measurementCount(); ++i)
+    for (int i = 0; i < run.experiment.sequence().count(); ++i)
         QCOMPARE(run.at(i).reactionTime, 0);
     QCOMPARE(run.boxes.boxes.size(), 1);
     QVERIFY(run.boxes.boxes[0].text.contains(StringTable::german().text(913)));
@@ -750,7 +750,7 @@ void RunControllerTest::soundFaultDuringAMeasurementPresentsTheSyllableAgain()
     run.finishVerification();
     QCOMPARE(run.output.plays.size(), plays + 1);
     QCOMPARE(run.output.plays.last().wave, second); // the same syllable again
-    QCOMPARE(run.experiment.currentIndex(), 1);
+    QCOMPARE(run.experiment.sequence().currentIndex(), 1);
     run.answerAfterMs(640);
     QCOMPARE(run.at(1).reactionTime, 640);
     run.finishVerification();
@@ -775,7 +775,7 @@ void RunControllerTest::persistentSoundFaultsEndTheRunAndSaySo()
     run.answerAfterMs(500);
     run.finishVerification();
     for (int i = 0; i < SyllableClock::kMaxSoundFaults; ++i) {
-        QCOMPARE(run.experiment.currentIndex(), 1);
+        QCOMPARE(run.experiment.sequence().currentIndex(), 1);
         ++run.output.glitches;
         run.answerAfterMs(700);
         if (i + 1 < SyllableClock::kMaxSoundFaults)
@@ -785,7 +785,7 @@ void RunControllerTest::persistentSoundFaultsEndTheRunAndSaySo()
     QCOMPARE(run.state(), ProgramState::ExpCompleted);
     QCOMPARE(run.at(0).reactionTime, 500);
     QCOMPARE(run.at(0).result, int(Right));
-    for (int i = 1; i < run.experiment.measurementCount(); ++i)
+    for (int i = 1; i < run.experiment.sequence().count(); ++i)
         QCOMPARE(run.at(i).reactionTime, 0);
     const QString note = StringTable::german().text(914).arg(2);
     QCOMPARE(run.boxes.boxes.size(), 1);
@@ -801,10 +801,10 @@ void RunControllerTest::persistentSoundFaultsEndTheRunAndSaySo()
     ORVA_Experiment back;
     back.setLanguage(DE_DE, false, false);
     back.material().createSyllableLists();
-    QCOMPARE(back.readDetached(path), 0);
+    QCOMPARE(back.read(path, ORVA_Experiment::UserLogs::Leave), 0);
     QVERIFY(back.comment().contains(note));
-    QCOMPARE(back.measurement(0).reactionTime, 500);
-    QCOMPARE(back.measurement(1).reactionTime, 0);
+    QCOMPARE(back.sequence().at(0).reactionTime, 500);
+    QCOMPARE(back.sequence().at(1).reactionTime, 0);
 }
 
 void RunControllerTest::abortAfterARejectKeepsTheMeasurementBefore()
@@ -866,7 +866,7 @@ void RunControllerTest::unsavedRunIsOfferedForSavingBeforeTheNextStart()
     run.controller.onStartMainTest();
     QCOMPARE(run.output.saveRequests, 1);
     QCOMPARE(run.state(), ProgramState::Delay);
-    QCOMPARE(run.experiment.measurementCount(), 60);
+    QCOMPARE(run.experiment.sequence().count(), 60);
 }
 
 void RunControllerTest::saveAndPrintRulesFollowTheRunsKind()

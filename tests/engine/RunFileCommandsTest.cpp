@@ -285,7 +285,7 @@ void RunFileCommandsTest::runKeptAtTerminationIsOfferedAtTheNextStart()
     next.files.offerUnsavedRun(DE_DE);
     QCOMPARE(next.boxes.boxes.size(), 1);
     QVERIFY(next.boxes.boxes[0].text.contains(QStringLiteral("Meier, Anna")));
-    QCOMPARE(next.experiment.measurementCount(), 12);
+    QCOMPARE(next.experiment.sequence().count(), 12);
     QCOMPARE(next.experiment.client().lastName().value_or(QString()), QStringLiteral("Meier"));
     QCOMPARE(next.controller.runState(), RunState::Finished);
     QCOMPARE(next.view.runsOpened, 1); // shown as a finished run, not behind the guide
@@ -416,7 +416,7 @@ void RunFileCommandsTest::savingACorrectedRunReplacesItsOwnFile()
 
     // The review's correction taken over, as the window does it.
     const int corrected = *measuredFirst + 37;
-    session.experiment.measurement(0).reactionTime = corrected;
+    session.experiment.sequence().at(0).reactionTime = corrected;
     session.experiment.calcStatistics();
     AnswerSet reviewed = session.keeping.answers();
     reviewed.corrections.push_back({ 1, QStringLiteral("Messung"), QString::number(*measuredFirst),
@@ -453,8 +453,8 @@ void RunFileCommandsTest::correctedRunKeptAtTerminationGoesBackIntoItsOwnFile()
     session.keeping.setAnswers(recordedAnswers());
     QVERIFY(session.files.save());
     const QString runFile = session.keeping.runFile();
-    const int corrected = session.experiment.measurement(0).reactionTime + 37;
-    session.experiment.measurement(0).reactionTime = corrected;
+    const int corrected = session.experiment.sequence().at(0).reactionTime + 37;
+    session.experiment.sequence().at(0).reactionTime = corrected;
     session.controller.setProgramState(ProgramState::ExpCompleted);
     session.controller.setRunState(RunState::Finished);
     session.files.closeForTermination();

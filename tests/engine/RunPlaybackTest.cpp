@@ -42,7 +42,7 @@ void RunPlaybackTest::preTestPlaysTheRealRecordingsThroughTheFileOutput()
     AudioSession::setCurrent(&session);
 
     ORVA_Experiment experiment;
-    experiment.setBaseDirectory(demo);
+    experiment.setFolders(DataFolders(demo));
     experiment.setLanguage(DE_DE, true, false);
     ScriptedRunOutput runOutput(clock);
     runOutput.playForReal = true;
@@ -68,7 +68,7 @@ void RunPlaybackTest::preTestPlaysTheRealRecordingsThroughTheFileOutput()
         starts.append(*start);
         advanceMs(650);
         controller.onAudioInput(*start + 600'000);
-        QCOMPARE(experiment.measurement(i).reactionTime, 600);
+        QCOMPARE(experiment.sequence().at(i).reactionTime, 600);
         advanceMs(runOutput.msUntil("wait"));
     }
     QCOMPARE(controller.runState(), RunState::Finished);

@@ -36,7 +36,7 @@ void useGermanNames(ORVA_Experiment &experiment)
 QList<int> indices(const ORVA_Experiment &experiment)
 {
     QList<int> result;
-    for (const Measurement &measurement : experiment.measurements())
+    for (const Measurement &measurement : experiment.sequence().measurements())
         result.append(measurement.stockIndex);
     return result;
 }
@@ -96,8 +96,8 @@ void SequenceFillerTest::orderedFillingRepeatsTheList()
     experiment.client().setRepetitions(2);
     experiment.client().setChosenList(DE_DE, 23); // "SCH", five syllables
     experiment.prepareRun(Training);
-    QCOMPARE(experiment.measurementCount(), 10);
-    filler.fillOrdered(experiment, *experiment.runList(Training));
+    QCOMPARE(experiment.sequence().count(), 10);
+    filler.fillOrdered(experiment, *experiment.material().runList(Training, experiment.client()));
     QStringList names;
     for (int i = 0; i < 10; ++i)
         names.append(experiment.syllableOfMeasurement(i)->name);
@@ -204,7 +204,7 @@ void SequenceFillerTest::fillsEachRunAsItsKindAndSelectionSay()
 
     const QList<int> drawn = indices(experiment);
     QCOMPARE(QSet<int>(drawn.begin(), drawn.end()).size(), distinct);
-    const SyllableList &list = *experiment.runList(RunMode(mode));
+    const SyllableList &list = *experiment.material().runList(RunMode(mode), experiment.client());
     QList<int> listed;
     for (const SyllableList::Entry &entry : list.entries)
         listed.append(entry.stockIndex);

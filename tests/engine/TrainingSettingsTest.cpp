@@ -17,7 +17,7 @@ namespace {
 // A German run model of the name tables, its own lists in `base`'s list file.
 void openModel(ORVA_Experiment &experiment, const QString &base)
 {
-    experiment.setBaseDirectory(base);
+    experiment.setFolders(DataFolders(base));
     experiment.setLanguage(DE_DE, false, false);
     experiment.material().createSyllableLists();
 }

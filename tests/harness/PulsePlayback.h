@@ -24,7 +24,7 @@ struct PulsePlayback
     explicit PulsePlayback(const QString &demo)
     {
         startup.baseDirectory = demo;
-        experiment.setBaseDirectory(demo); // its recordings: the installation's media folder
+        experiment.setFolders(DataFolders(demo)); // its recordings: the installation's media folder
         if (!server.isRunning())
             return;
         session.setOutput(std::make_unique<PulseAudioOutput>(clock, QStringLiteral("headphones")));

@@ -65,7 +65,7 @@ public:
 private:
     std::optional<qint64> presented(std::optional<qint64> startUs, qint64 dueUs, bool scheduled)
     {
-        presentations.push_back({ m_experiment.currentIndex(), dueUs, scheduled });
+        presentations.push_back({ m_experiment.sequence().currentIndex(), dueUs, scheduled });
         if (onPresented)
             onPresented(presentations.back());
         return startUs;
@@ -87,7 +87,7 @@ struct RealTimeRun
         , output(sound, experiment, clock)
         , run(experiment, output, clock, boxes, StringTable::german())
     {
-        experiment.setBaseDirectory(demo);
+        experiment.setFolders(DataFolders(demo));
         experiment.setLanguage(DE_DE, true, false);
         sound.setSession(&session);
     }

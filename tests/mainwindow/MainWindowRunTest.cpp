@@ -250,11 +250,11 @@ void MainWindowRunTest::preTestRunsByKeys()
     const ORVA_Experiment &experiment = content().experiment();
     QCOMPARE(content().controller().runState(), RunState::Finished);
     QCOMPARE(content().controller().stateText(), QStringLiteral("komplett"));
-    QCOMPARE(experiment.measurement(2).result, int(Wrong));
-    QCOMPARE(experiment.measurement(4).result, int(Right));
-    QCOMPARE(experiment.measurement(4).reactionTime, 540);
+    QCOMPARE(experiment.sequence().at(2).result, int(Wrong));
+    QCOMPARE(experiment.sequence().at(4).result, int(Right));
+    QCOMPARE(experiment.sequence().at(4).reactionTime, 540);
     for (int i = 0; i < 12; ++i)
-        QCOMPARE(experiment.measurement(i).reactionTime, 500 + 10 * i);
+        QCOMPARE(experiment.sequence().at(i).reactionTime, 500 + 10 * i);
     QCOMPARE(experiment.statistics()[0].count, 12);
     QDir().mkpath(QStringLiteral("artefacts"));
     m_window->grab().save(QStringLiteral("artefacts/pre-test-finished.png"));
@@ -332,7 +332,7 @@ void MainWindowRunTest::spaceInANameFieldJudgesOnlyWhileJudging()
     firstName->setFocus();
     QTest::keyClick(firstName, Qt::Key_Space); // judging: the syllable is wrong
     QCOMPARE(firstName->text(), QStringLiteral(" "));
-    QCOMPARE(content().experiment().measurement(0).result, int(Wrong));
+    QCOMPARE(content().experiment().sequence().at(0).result, int(Wrong));
 }
 
 namespace {
@@ -467,7 +467,7 @@ void MainWindowRunTest::twoRunsOfOneClientInOneMinuteAreBothKept()
     const QString folder = m_installation->path(QStringLiteral("data/de_de"));
     for (int run = 0; run < 2; ++run) {
         runWholePreTest(content(), m_clock, *m_timers);
-        content().experiment().measurement(0).result = run == 0 ? Right : Wrong;
+        content().experiment().sequence().at(0).result = run == 0 ? Right : Wrong;
         client.runDate() = ORVA_Date(17, 5, 2024, 14, 30);
         m_boxes.boxes.clear();
         content().onCommand(32778);
@@ -512,7 +512,7 @@ void MainWindowRunTest::databaseOpensAndDeletesExactlyTheChosenRun()
     QVERIFY(m_boxes.boxes.isEmpty());
     QCOMPARE(content().controller().programState(), ProgramState::DataLoaded);
     QCOMPARE(content().controller().runState(), RunState::Loaded);
-    QCOMPARE(content().experiment().measurement(0).result, int(Wrong));
+    QCOMPARE(content().experiment().sequence().at(0).result, int(Wrong));
 
     // Deleting the first leaves the second, whatever the listing order.
     dialogs.clientDatabase = [&](ClientDatabase &database, const auto &deleteRun) {
@@ -557,10 +557,10 @@ void MainWindowRunTest::runOpenedShowsItsOwnBarsAndToolTips()
     client.setFirstName(QStringLiteral("Anna"));
     client.birthday() = ORVA_Date(5, 3, 2011);
     runWholePreTest(content(), m_clock, *m_timers);
-    content().experiment().measurement(3).result = Wrong;
+    content().experiment().sequence().at(3).result = Wrong;
     client.runDate() = ORVA_Date(17, 5, 2024, 14, 30);
     QStringList saved;
-    for (int i = 0; i < content().experiment().measurementCount(); ++i)
+    for (int i = 0; i < content().experiment().sequence().count(); ++i)
         saved << PanelPainters::resultToolTipText(content().experiment(), content().strings(), i);
     content().onCommand(32778);
     QCOMPARE(m_boxes.boxes.last().text, content().strings().text(151));
@@ -665,7 +665,7 @@ void MainWindowRunTest::dialogsApplyWhatTheyReturn()
     QCOMPARE(dialogs.calls.last(), QStringLiteral("language 0"));
     QCOMPARE(content().experiment().expLanguage(), int(EN_UK));
     QCOMPARE(content().settings().expLanguage, int(EN_UK));
-    QCOMPARE(content().experiment().languageCode(), QStringLiteral("en_uk"));
+    QCOMPARE(content().experiment().material().languageCode(), QStringLiteral("en_uk"));
     dialogs.language = {};
     content().onCommand(32841); // Abbrechen keeps it
     QCOMPARE(content().experiment().expLanguage(), int(EN_UK));
@@ -1138,7 +1138,7 @@ void MainWindowRunTest::endedFromOutsideTheUnsavedRunIsOfferedAtTheNextStart()
     QCOMPARE(content().experiment().client().lastName(),
              std::optional<QString>(QStringLiteral("Meier")));
     QCOMPARE(content().controller().runState(), RunState::Finished);
-    QCOMPARE(content().experiment().measurementCount(), 12);
+    QCOMPARE(content().experiment().sequence().count(), 12);
     QVERIFY(!content().isGuideShown()); // its bars, with a tool tip each
     QCOMPARE(content().resultToolTips().size(), 12);
     QVERIFY(m_window->menuAction(32778)->isEnabled());

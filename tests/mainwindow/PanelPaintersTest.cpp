@@ -94,10 +94,10 @@ void PanelPaintersTest::countStripMarksEveryTenthSyllable()
 void PanelPaintersTest::barsStartAtTwoPixelsAndAreClippedAtTheTop()
 {
     experiment().prepareRun(PreTest);
-    experiment().measurement(0) = { 0, 1, Right };
-    experiment().measurement(1) = { 1, 0, Unjudged };
-    experiment().measurement(2) = { 2, 5000, Wrong };
-    experiment().measurement(3) = { 3, 1000, Unjudged };
+    experiment().sequence().at(0) = { 0, 1, Right };
+    experiment().sequence().at(1) = { 1, 0, Unjudged };
+    experiment().sequence().at(2) = { 2, 5000, Wrong };
+    experiment().sequence().at(3) = { 3, 1000, Unjudged };
     const int n = 10;
     QList<QRect> bars;
     const QImage image =
@@ -142,9 +142,9 @@ void PanelPaintersTest::thresholdMarkSitsAtItsLevel()
 void PanelPaintersTest::resultToolTipsNameSyllableTimeAndVerdict()
 {
     experiment().prepareRun(PreTest);
-    experiment().measurement(0) = { 2, 612, Right };
-    experiment().measurement(9) = { 5, 2000, NoAnswer };
-    experiment().measurement(10) = { 1, 87, Wrong };
+    experiment().sequence().at(0) = { 2, 612, Right };
+    experiment().sequence().at(9) = { 5, 2000, NoAnswer };
+    experiment().sequence().at(10) = { 1, 87, Wrong };
     const StringTable &strings = StringTable::german();
     QCOMPARE(resultToolTipText(experiment(), strings, 0), "[ 1] ga  612ms " + strings.text(161));
     QCOMPARE(resultToolTipText(experiment(), strings, 9), "[10] ta 2000ms " + strings.text(163));
@@ -160,7 +160,7 @@ void PanelPaintersTest::paintOrderSortsEachBlockOfSix()
     QCOMPARE(order.groupSize, 6);
     // The test syllables ba da ga ka pa ta are their own alphabetical order.
     for (int i = 0; i < 12; ++i)
-        QCOMPARE(order.columns[i], experiment().measurement(i).stockIndex);
+        QCOMPARE(order.columns[i], experiment().sequence().at(i).stockIndex);
 }
 
 void PanelPaintersTest::paintOrderKeepsAListPlayedInOrder()
@@ -169,7 +169,8 @@ void PanelPaintersTest::paintOrderKeepsAListPlayedInOrder()
     experiment().client().setChosenList(DE_DE, 1); // A2: ha ja ba wa ma na
     experiment().client().setRepetitions(2);
     experiment().prepareRun(Training);
-    SequenceFiller::fillOrdered(experiment(), *experiment().runList(Training));
+    SequenceFiller::fillOrdered(experiment(),
+                                *experiment().material().runList(Training, experiment().client()));
     PaintOrder order = getPaintOrder(experiment());
     QCOMPARE(order.columns.mid(0, 7), QList<int>({ 0, 1, 2, 3, 4, 5, 0 }));
     experiment().client().setSyllableSelection(1);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/DataPathGuard.h"
 
+#include "records/DataFolders.h"
+#include "records/ORVA_Proband.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +25,9 @@ private slots:
     void decidesByWhereThePathLeads();
     void reportsARefusedPathOnce();
     void leavesPathsOutsideTheDataFoldersAlone();
+    void foldersLieBelowTheInstallationUnlessNamed_data();
+    void foldersLieBelowTheInstallationUnlessNamed();
+    void aUserLogThatLeadsOutIsNamedButRefused();
 
 private:
     QString data(const QString &relative) const { return m_dir->filePath("data/" + relative); }
@@ -118,6 +124,57 @@ void DataPathGuardTest::leavesPathsOutsideTheDataFoldersAlone()
     QVERIFY(plantLink(outside("victim.txt"), outside("chosen.orv")));
     QVERIFY(m_guard.allows(outside("chosen.orv")));
     QVERIFY(m_guard.allows(outside("victim.txt")));
+}
+
+void DataPathGuardTest::foldersLieBelowTheInstallationUnlessNamed_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QStringList>("expected"); // media, data, own lists
+    QTest::addRow("portable") << "/opt/orva" << QString()
+                              << QStringList { "/opt/orva/media", "/opt/orva/data",
+                                               "/opt/orva/bin/ORVA.ors" };
+    QTest::addRow("shared") << "/opt/orva"
+                            << "/srv/orva"
+                            << QStringList { "/srv/orva/media", "/srv/orva/data",
+                                             "/srv/orva/ORVA.ors" };
+    // Without an installation folder the own lists would be at the root of the disk.
+    QTest::addRow("no installation")
+        << QString() << QString() << QStringList { "/media", "/data", QString() };
+    QTest::addRow("no installation, named")
+        << QString() << "/srv/orva"
+        << QStringList { "/srv/orva/media", "/srv/orva/data", QString() };
+}
+
+void DataPathGuardTest::foldersLieBelowTheInstallationUnlessNamed()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, named);
+    QFETCH(QStringList, expected);
+    DataFolders::Locations locations;
+    if (!named.isEmpty())
+        locations = { named + "/media", named + "/data", named + "/ORVA.ors" };
+    const DataFolders folders(base, locations);
+    QCOMPARE(QStringList({ folders.mediaFolder(), folders.dataFolder(), folders.ownListsFile() }),
+             expected);
+}
+
+void DataPathGuardTest::aUserLogThatLeadsOutIsNamedButRefused()
+{
+    QVERIFY(plantLink(outside("victim.txt"), data("Link-Anna.orl")));
+    DataFolders folders(m_dir->path());
+    folders.guard().setFolders({ m_dir->filePath("data") });
+    ORVA_Proband client;
+    client.setFirstName("Anna");
+    QString path;
+    QCOMPARE(folders.userLogPath(client, path, true), 1); // no last name
+    QVERIFY(path.isEmpty());
+    client.setLastName("Meier");
+    QCOMPARE(folders.userLogPath(client, path, true), 0);
+    QCOMPARE(path, data("Meier-Anna.orl"));
+    client.setLastName("Link");
+    QCOMPARE(folders.userLogPath(client, path, true), 2);
+    QCOMPARE(path, data("Link-Anna.orl")); // named, so that callers know what they leave alone
 }
 
 QTEST_GUILESS_MAIN(DataPathGuardTest)

@@ -61,7 +61,7 @@ std::unique_ptr<ORVA_Experiment> makeRun(Run kind)
         }
         sequence.append(m);
     }
-    run->setMeasurements(sequence);
+    run->sequence().assign(sequence);
     run->calcStatistics();
     ORVA_Proband &client = run->client();
     client.setLastName(QStringLiteral("Muster"));

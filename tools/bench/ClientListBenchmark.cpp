@@ -43,12 +43,13 @@ void writeRuns(const QString &folder, int files, int clients)
         experiment.client().runDate() =
             ORVA_Date(1 + i % 28, 1 + (i / 28) % 12, 2019 + i / 336 % 5, 8 + i % 9, i % 60);
         if (mode == Training)
-            SequenceFiller::fillOrdered(experiment, *experiment.runList(Training));
+            SequenceFiller::fillOrdered(
+                experiment, *experiment.material().runList(Training, experiment.client()));
         else
             SequenceFiller().fillShuffled(experiment,
                                           experiment.material().testSyllableList().at(0));
-        for (int k = 0; k < experiment.measurementCount(); ++k) {
-            Measurement &measurement = experiment.measurement(k);
+        for (int k = 0; k < experiment.sequence().count(); ++k) {
+            Measurement &measurement = experiment.sequence().at(k);
             measurement.reactionTime = 400 + (i * 7 + k * 13) % 900;
             measurement.result = (i + k) % 9 == 0 ? Wrong : Right;
         }

@@ -74,7 +74,7 @@ Figures simulate(double slopePerDb, int repetitions, int runs, std::mt19937_64 &
     for (int run = 0; run < runs; ++run) {
         controller.onStartTraining();
         output.advanceMs(2250);
-        figures.syllables = experiment.measurementCount();
+        figures.syllables = experiment.sequence().count();
         while (controller.programState() == ProgramState::WaitForAudio) {
             const double level = experiment.adaptiveNoise().levelDb().value_or(0);
             const bool isRight = listener.answersRight(level, random);

@@ -144,11 +144,11 @@ int main(int argc, char *argv[])
                          runs + 1);
             return 1;
         }
-        std::vector<int> last(experiment.measurementCount(), -1);
+        std::vector<int> last(experiment.sequence().count(), -1);
         for (int p = 0; p < int(output.presentations.size()); ++p)
             last[output.presentations[p].measurement] = p;
-        for (int i = 0; i < experiment.measurementCount(); ++i) {
-            const Measurement &m = experiment.measurement(i);
+        for (int i = 0; i < experiment.sequence().count(); ++i) {
+            const Measurement &m = experiment.sequence().at(i);
             if (m.result != Right || last[i] < 0) {
                 ++notRight;
                 continue;

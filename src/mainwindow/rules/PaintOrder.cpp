@@ -15,12 +15,12 @@ PaintOrder getPaintOrder(const ORVA_Experiment &experiment)
 {
     logMessage(1, "BEGIN: getPaintOrder\n");
     PaintOrder order;
-    const int count = experiment.measurementCount();
+    const int count = experiment.sequence().count();
     order.columns = QList<int>(count, 0);
     const ORVA_Proband &client = experiment.client();
     if (experiment.isTraining()
         && isSelection(client.syllableSelection(), SyllableSelection::ShuffledList)) {
-        if (const SyllableList *list = experiment.runList(Training))
+        if (const SyllableList *list = experiment.material().runList(Training, experiment.client()))
             order.groupSize = std::max<int>(1, list->entries.size());
     }
     const int n = order.groupSize;
