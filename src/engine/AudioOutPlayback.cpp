@@ -139,7 +139,7 @@ void AudioOutPlayback::onStartInstruction()
         return;
     }
     m_view.openInstructionDialog();
-    m_controller.setStateText(QString());
+    m_controller.panelText().setStateText(QString());
     m_view.stateChanged();
     logMessage(1, "END  : On Start Instruction\n");
 }
@@ -159,7 +159,7 @@ void AudioOutPlayback::onStartAuditionTest()
     }
     // A recording without samples still ends, at the next turn of the event loop.
     m_hearingCheckTimer.start(std::max<qint32>(1, m_durationMs));
-    m_controller.setStateText(QString());
+    m_controller.panelText().setStateText(QString());
     m_view.stateChanged();
     logMessage(1, "END  : On Start Audition Test\n");
 }

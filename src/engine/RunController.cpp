@@ -6,7 +6,6 @@
 #include "support/Clock.h"
 #include "support/Logger.h"
 #include "support/MessageBoxes.h"
-#include "support/SaveFailure.h"
 #include "support/StringTable.h"
 #include "support/TextIds.h"
 
@@ -39,11 +38,13 @@ RunController::RunController(ORVA_Experiment &experiment,
     , m_boxes(boxes)
     , m_strings(strings)
     , m_startCheck(strings)
+    , m_bookkeeping(experiment)
     , m_presentation(output,
                      clock,
                      { [this] { onHighLightTimer(); }, [this] { onTimeDiffTimer(); },
                        [this] { onNoiseFadeTimer(); } })
     , m_waitTimer(output.timers().timer("wait", [this] { onWaitTimer(); }))
+    , m_panelText(strings)
 { }
 
 RunEvents &RunController::events()
@@ -77,13 +78,6 @@ bool RunController::mayPrint() const
     return m_fileRules.mayPrint(m_experiment.mode(), m_runState);
 }
 
-int RunController::modeLabelId(RunMode mode)
-{
-    return mode == Training ? Text::kTrainingName
-        : mode == PreTest   ? Text::kPreTestName
-                            : Text::kMainTestName;
-}
-
 void RunController::onStartCommand(RunMode mode)
 {
     const char *tag = mode == PreTest ? "OSPT" : mode == MainTest ? "OSMT" : "OSTR";
@@ -105,8 +99,7 @@ void RunController::onStartCommand(RunMode mode)
             return;
         }
     }
-    m_modeLabel = m_strings.text(modeLabelId(mode));
-    m_stateText.clear();
+    m_panelText.showKind(mode);
     logMessage(1, "   %s 40: startExperiment\n", tag);
     startExperiment(mode);
     logMessage(1, "END   %s\n", tag);
@@ -135,23 +128,12 @@ void RunController::startExperiment(RunMode mode)
     }
     m_programState = ProgramState::ExpRunning;
     m_runState = RunState::Running;
-    m_earlyOnsets.clear();
     m_rejected = false;
-
-    m_experiment.prepareRun(mode);
     const QString note = m_output.runNote();
-    if (!note.isEmpty()) {
-        m_experiment.setComment(note);
-        logMessage(1, QStringLiteral("   SE: %1\n").arg(note));
-    }
-    m_filler.fillRun(m_experiment);
-    if (m_experiment.isTraining()) {
-        m_noise.logLimitedClientValues();
-        m_noise.prepare();
-    }
+    m_bookkeeping.prepare(mode, note);
 
     m_startButtonFlag = true;
-    m_stateText = m_strings.text(Text::kRunSelected);
+    m_panelText.showSelected();
     events().runStarted();
     if (!note.isEmpty())
         events().commentAppended(note);
@@ -169,15 +151,8 @@ void RunController::onStart()
         logMessage(1, "END OS 10: no run prepared\n");
         return;
     }
-    m_stateText = m_strings.text(Text::kRunRunning);
-
-    m_history.begin();
-    // Adaptive noise track: the run's start level, from the history just loaded.
-    m_experiment.adaptiveNoise().begin(m_experiment.isTraining(), m_experiment.client(),
-                                       m_experiment.userLog().lastThreshold());
-    m_modeLabel = m_strings.text(modeLabelId(m_experiment.mode()));
-
-    m_noise.startContinuous();
+    m_panelText.showRunning(m_experiment.mode());
+    m_bookkeeping.begin();
     m_presentation.startNoiseFade();
 
     m_countdown = 3;
@@ -186,7 +161,7 @@ void RunController::onStart()
     m_waitTimer.start(stepMs);
     // The first syllable leaves when the countdown has shown 3, 2 and 1 for a step each.
     m_syllableClock.beginRun(m_clock.nowUs() + qint64(stepMs) * m_countdown * 1000);
-    m_stateText = QString::asprintf("   %d", m_countdown);
+    m_panelText.showCountdown(m_countdown);
     m_countdown = 2;
     events().countdownChanged();
     logMessage(1, "END OS\n");
@@ -223,14 +198,12 @@ void RunController::onWaitTimer()
             if (!firstSyllableMayStart())
                 break;
             m_waitTimer.stop();
-            m_modeLabel = m_strings.text(modeLabelId(m_experiment.mode()));
-            m_stateText = m_strings.text(Text::kRunRunning);
+            m_panelText.showRunning(m_experiment.mode());
             m_startButtonFlag = false;
             m_experiment.firstSyllable();
             startSyllable();
         } else {
-            m_stateText = QString::asprintf("   %d", m_countdown);
-            --m_countdown;
+            m_panelText.showCountdown(m_countdown--);
             events().countdownChanged();
             if (m_countdown == 0 && m_syllableClock.dueUs() && startsWithSound())
                 scheduleSyllable(*m_syllableClock.dueUs());
@@ -291,7 +264,7 @@ void RunController::stopRun(const QString &warning)
 void RunController::startSyllable()
 {
     logMessage(1, "BEGIN: Start Syllable\n");
-    m_earlyOnsets.syllableStarted();
+    m_bookkeeping.syllableStarted();
     m_rejected = false;
     m_programState = ProgramState::WaitForAudio;
     ORVA_Syllable *syllable = m_experiment.currentSyllable();
@@ -311,8 +284,6 @@ void RunController::startSyllable()
         dueUs = m_syllableClock.takeDueUs(m_clock.nowUs());
     else
         m_syllableClock.dropDue();
-    // Adaptive noise track: the play copy or the continuous noise at the track's level.
-    m_noise.applyAdaptive();
     m_syllableClock.syllableStarted(m_output.audioGlitchCount(), m_output.isSoundSettled());
     const bool testMode = m_experiment.isTestMode();
     const SyllablePresentation::Started started = m_presentation.present(
@@ -368,7 +339,7 @@ void RunController::onAudioInput(qint64 onsetUs)
     }
     logMessage(4, "   OnAudioInput: too early, %d ms\n",
                SyllableClock::elapsedMs(m_syllableStartUs, onsetUs));
-    m_earlyOnsets.onsetTooEarly();
+    m_bookkeeping.onsetTooEarly();
 }
 
 void RunController::startVerification(std::optional<qint64> answerUs)
@@ -495,13 +466,7 @@ void RunController::endSyllable()
         logMessage(1, "   ESY 03a: setRight\n");
         current->result = Right;
     }
-    const bool recorded = !m_rejected && current;
-    if (recorded)
-        m_history.syllableEnded(current);
-    // Adaptive noise track: a judged syllable steps the level; a rejected, discarded or aborted
-    // one does not.
-    m_noise.syllableEnded(recorded ? std::optional<int>(current->result) : std::nullopt);
-    m_earlyOnsets.syllableEnded(m_rejected || (current && current->result == Wrong));
+    const bool recorded = m_bookkeeping.syllableEnded(current, m_rejected);
     if (!m_experiment.client().displayMode())
         m_presentation.endHighlight();
 
@@ -527,31 +492,21 @@ void RunController::endSyllable()
 void RunController::endExperiment()
 {
     logMessage(1, "BEGIN: End Experiment\n");
-    if (inState(ProgramState::StopExp)) {
-        m_stateText = m_strings.text(Text::kRunAborted);
-        m_runState = RunState::Aborted;
-    } else {
-        m_stateText = m_strings.text(Text::kRunComplete);
-        m_runState = RunState::Finished;
-    }
-    m_noise.stop();
+    const bool aborted = inState(ProgramState::StopExp);
+    m_panelText.showEnd(aborted);
+    m_runState = aborted ? RunState::Aborted : RunState::Finished;
     m_programState = ProgramState::ExpCompleted;
-
-    logMessage(1, "EEX 10 : calc statistics\n");
-    m_experiment.calcStatistics();
-    const Status saved = m_history.save();
-    logMessage(1, "EEX 11 : calc statistics ready\n");
+    const RunBookkeeping::Ended ended = m_bookkeeping.end();
     m_waitTimer.stop();
-    showRunEndNotices(m_boxes, m_strings, saved, m_experiment.userLog().mergedFromOthers(),
-                      m_earlyOnsets.count());
-    m_earlyOnsets.clear();
+    showRunEndNotices(m_boxes, m_strings, ended.historySaved,
+                      m_experiment.userLog().mergedFromOthers(), ended.earlyOnsets);
     events().runEnded();
     logMessage(1, "END  : End Experiment\n");
 }
 
 void RunController::onNoiseFadeTimer()
 {
-    m_noise.setFade(m_presentation.noiseFadeStep());
+    m_bookkeeping.setNoiseFade(m_presentation.noiseFadeStep());
 }
 
 } // namespace orva

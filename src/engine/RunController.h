@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/RunBookkeeping.h"
 #include "engine/RunControllerOutput.h"
 #include "engine/RunEvents.h"
 #include "engine/RunFileRules.h"
-#include "engine/RunHistory.h"
-#include "engine/RunNoise.h"
+#include "engine/RunPanelText.h"
 #include "engine/RunStartCheck.h"
-#include "engine/SequenceFiller.h"
 #include "engine/SyllableClock.h"
 #include "engine/SyllablePresentation.h"
 #include "support/ProgramStates.h"
@@ -61,7 +60,6 @@ public:
     void onWrongReaction();
     void onReject();
     void onAbort();
-    /// Dispatches one of the controller's timers; false for other ids.
     /// The wait after the window appeared: when it is over (and the program still idle) the
     /// events hear startupWaitEnded(); endStartupWait() ends it early.
     void waitAtStartup(int ms);
@@ -87,13 +85,11 @@ public:
     void setFileRules(const RunFileRules &rules) { m_fileRules = rules; }
 
     // What the panels show
-    const QString &modeLabel() const { return m_modeLabel; }
-    const QString &stateText() const { return m_stateText; }
-    void setModeLabel(const QString &text) { m_modeLabel = text; }
-    void setStateText(const QString &text) { m_stateText = text; }
+    RunPanelText &panelText() { return m_panelText; }
+    const RunPanelText &panelText() const { return m_panelText; }
     bool isHighlighted() const { return m_presentation.isHighlighted(); }
     bool startButtonFlag() const { return m_startButtonFlag; }
-    int tooEarlyCount() const { return m_earlyOnsets.count(); }
+    int tooEarlyCount() const { return m_bookkeeping.tooEarlyCount(); }
     bool isKeyPressed() const { return m_isKeyPressed; }
     /// When the current syllable started and when its answer came, on the program clock (µs).
     qint64 syllableStartUs() const { return m_syllableStartUs; }
@@ -122,14 +118,16 @@ private:
     /// Ends the run as aborted, the current syllable discarded; `warning` (when not empty) tells
     /// the operator why.
     void stopRun(const QString &warning = QString());
-    /// The current measurement was touched by a sound fault (`judgement`): it is not stored, and
-    /// the syllable is presented again when the verification window ends, or the run ends when
-    /// the faults persist.
+    /// At the answer window's timer: true, with the timer set again, while samples from inside
+    /// the window are still on their way to the voice key.
+    bool answerMayStillArrive();
     /// Whether a verdict key counts now: once per answer, while its window is open. Logs the
     /// key's diagnostics (`tag` "OWR" or "ORJ") first.
     bool verdictKeyCounts(const char *tag) const;
+    /// The current measurement was touched by a sound fault (`judgement`): it is not stored, and
+    /// the syllable is presented again when the verification window ends, or the run ends when
+    /// the faults persist.
     void discardFaultyMeasurement(const SyllableClock::Judgement &judgement, int waitMs);
-    static int modeLabelId(RunMode mode);
     RunEvents &events();
 
     ORVA_Experiment &m_experiment;
@@ -140,24 +138,17 @@ private:
     const StringTable &m_strings;
     RunStartCheck m_startCheck;
     SyllableClock m_syllableClock;
-    SequenceFiller m_filler;
-    RunNoise m_noise { m_experiment };
-    RunHistory m_history { m_experiment };
-    EarlyOnsets m_earlyOnsets;
+    RunBookkeeping m_bookkeeping;
     SyllablePresentation m_presentation;
     TimerService::Timer m_waitTimer; ///< "wait": countdown, answer and verdict windows
 
     ProgramState m_programState = ProgramState::Idle;
     RunState m_runState = RunState::Empty;
     RunFileRules m_fileRules;
-    QString m_modeLabel;
-    QString m_stateText;
+    RunPanelText m_panelText;
 
     qint64 m_syllableStartUs = 0;
     qint64 m_answerTimeUs = 0;
-    /// At the answer window's timer: true, with the timer set again, while samples from inside
-    /// the window are still on their way to the voice key.
-    bool answerMayStillArrive();
     bool m_isKeyPressed = false;
     bool m_rejected = false;
     int m_countdown = 0;

@@ -51,7 +51,7 @@ void RunFileCommands::newRun()
     logMessage(1, "BEGIN: On File New\n");
     if (m_controller.isRunActive())
         return;
-    m_controller.setStateText(QString());
+    m_controller.panelText().setStateText(QString());
     if (!askToSaveUnsaved())
         return;
     const MessageAnswer sameClient =
@@ -84,7 +84,7 @@ bool RunFileCommands::save()
     logMessage(1, "BEGIN: On File Save\n");
     if (!maySave() || m_controller.runState() == RunState::Saved)
         return false;
-    m_controller.setStateText(QString());
+    m_controller.panelText().setStateText(QString());
     m_view.storeComment();
     bool written = false;
     const auto write = [&](const QString &path) { written = writeRun(path); };
@@ -120,7 +120,7 @@ bool RunFileCommands::saveAs()
     logMessage(1, "BEGIN: On File SaveAs\n");
     if (!maySave() || !m_chooser)
         return false;
-    m_controller.setStateText(QString());
+    m_controller.panelText().setStateText(QString());
     m_view.storeComment();
     const ClientFiles::FileName name =
         ClientFiles::constructFileName(false, m_experiment.client(), runForFileName(), m_strings);

@@ -222,11 +222,7 @@ void DialogCommands::openRun(const ORVA_Proband &run)
         return;
     }
     const ORVA_Experiment &experiment = m_data.experiment();
-    const int modeText = experiment.isTraining() ? Text::kTrainingName
-        : experiment.mode() == PreTest           ? Text::kPreTestName
-                                                 : Text::kMainTestName;
-    m_controller.setModeLabel(strings.text(modeText));
-    m_controller.setStateText(strings.text(Text::kRunLoaded));
+    m_controller.panelText().showLoaded(experiment.mode());
     m_controller.setProgramState(ProgramState::DataLoaded);
     m_controller.setRunState(RunState::Loaded);
     m_files.openedFromFile(run.runFile());

@@ -102,8 +102,8 @@ PanelState MainView::panelState() const
     state.programState = m_controller.programState();
     state.highlight = m_controller.isHighlighted();
     state.guide = m_guide;
-    state.modeName = m_controller.modeLabel();
-    state.stateText = m_controller.stateText();
+    state.modeName = m_controller.panelText().modeLabel();
+    state.stateText = m_controller.panelText().stateText();
     state.recording = m_recording && m_recording();
     state.paintOrder = m_paintOrder;
     const qint64 endUs = m_controller.inState(ProgramState::WaitForAudio)

@@ -258,8 +258,8 @@ void MainWindowContent::resetRun(bool resetClient)
     const Status saved = experiment().reset(resetClient);
     if (!saved.ok())
         reportSaveFailure(m_boxes, strings(), kUserLogNotSaved, saved);
-    m_controller->setModeLabel(QStringLiteral(" "));
-    m_controller->setStateText(QStringLiteral(" "));
+    m_controller->panelText().setModeLabel(QStringLiteral(" "));
+    m_controller->panelText().setStateText(QStringLiteral(" "));
     if (!m_window)
         return;
     if (m_view)

@@ -97,7 +97,7 @@ void PrintCommands::printResult()
     }
     if (!controller.mayPrint())
         return;
-    controller.setStateText(QStringLiteral(" "));
+    controller.panelText().setStateText(QStringLiteral(" "));
     if (m_parts.storeComment)
         m_parts.storeComment();
     ORVA_PrinterDC printer(*m_printers);

@@ -220,13 +220,13 @@ void AudioOutPlaybackTest::instructionHoldsStateEightUntilItsEnd()
     m_experiment.client().birthday() = ORVA_Date(15, 6, 2000);
     m_experiment.client().runDate() = ORVA_Date(14, 6, 2015);
     m_controller->setProgramState(ProgramState::ExpCompleted);
-    m_controller->setStateText(QStringLiteral("Durchgang beendet"));
+    m_controller->panelText().setStateText(QStringLiteral("Durchgang beendet"));
     m_playback->onStartInstruction();
     QCOMPARE(state(), ProgramState::OtherAudio);
     QCOMPARE(m_view.calls,
              (QStringList { QStringLiteral("comment"), QStringLiteral("dialog"),
                             QStringLiteral("state") }));
-    QVERIFY(m_controller->stateText().isEmpty());
+    QVERIFY(m_controller->panelText().stateText().isEmpty());
     QVERIFY(m_boxes.boxes.isEmpty());
 
     // It does not end by itself.
@@ -370,7 +370,7 @@ void AudioOutPlaybackTest::nothingStartsDuringARunOrAnotherPlayback()
 {
     QFETCH(int, busy);
     m_controller->setProgramState(ProgramState(busy));
-    m_controller->setStateText(QStringLiteral("3"));
+    m_controller->panelText().setStateText(QStringLiteral("3"));
     m_playback->onStartInstruction();
     m_playback->onStartAuditionTest();
     QVERIFY(!m_playback->onStartAudioSetup());
@@ -378,7 +378,7 @@ void AudioOutPlaybackTest::nothingStartsDuringARunOrAnotherPlayback()
     QVERIFY(m_boxes.boxes.isEmpty());
     QVERIFY(!m_playback->wave());
     QCOMPARE(int(state()), busy);
-    QCOMPARE(m_controller->stateText(), QStringLiteral("3"));
+    QCOMPARE(m_controller->panelText().stateText(), QStringLiteral("3"));
 }
 
 void AudioOutPlaybackTest::endingEarlySilencesTheOutputAtOnce()

@@ -110,18 +110,18 @@ void RunControllerTest::countdownShowsThreeTwoOneAndStartsTheFirstSyllableAt2250
     run.controller.onStartPreTest();
     QCOMPARE(run.state(), ProgramState::Delay);
     QCOMPARE(run.controller.runState(), RunState::Running);
-    QCOMPARE(run.controller.modeLabel(), QStringLiteral("Vortest"));
-    QCOMPARE(run.controller.stateText(), QStringLiteral("   3"));
+    QCOMPARE(run.controller.panelText().modeLabel(), QStringLiteral("Vortest"));
+    QCOMPARE(run.controller.panelText().stateText(), QStringLiteral("   3"));
     QVERIFY(run.controller.startButtonFlag());
     QCOMPARE(run.output.timerPeriodMs("wait"), 750);
     QCOMPARE(run.experiment.sequence().count(), 12);
 
     run.output.advanceMs(749);
-    QCOMPARE(run.controller.stateText(), QStringLiteral("   3"));
+    QCOMPARE(run.controller.panelText().stateText(), QStringLiteral("   3"));
     run.output.advanceMs(1);
-    QCOMPARE(run.controller.stateText(), QStringLiteral("   2"));
+    QCOMPARE(run.controller.panelText().stateText(), QStringLiteral("   2"));
     run.output.advanceMs(750);
-    QCOMPARE(run.controller.stateText(), QStringLiteral("   1"));
+    QCOMPARE(run.controller.panelText().stateText(), QStringLiteral("   1"));
     QVERIFY(run.output.plays.isEmpty());
     // The syllable goes to the output a lead ahead, to leave exactly at 2250 ms.
     run.output.advanceMs(750 - kLeadMs - 1);
@@ -132,7 +132,7 @@ void RunControllerTest::countdownShowsThreeTwoOneAndStartsTheFirstSyllableAt2250
     QCOMPARE(run.output.plays[0].dueUs, std::optional<qint64>(startUs + kCountdownMs * 1000));
     QCOMPARE(run.controller.syllableStartUs(), startUs + kCountdownMs * 1000);
     QCOMPARE(run.state(), ProgramState::WaitForAudio);
-    QCOMPARE(run.controller.stateText(), QStringLiteral("läuft"));
+    QCOMPARE(run.controller.panelText().stateText(), QStringLiteral("läuft"));
     QVERIFY(!run.controller.startButtonFlag());
     QCOMPARE(run.output.plays[0].wave, &run.experiment.syllableOfMeasurement(0)->recording);
     QCOMPARE(run.output.msUntil("wait"), 2000 + kLeadMs); // the window counts from the sound
@@ -154,7 +154,7 @@ void RunControllerTest::preTestWithAnswersAfter600MsEndsFinishedAndAllRight()
     }
     QCOMPARE(run.state(), ProgramState::ExpCompleted);
     QCOMPARE(run.controller.runState(), RunState::Finished);
-    QCOMPARE(run.controller.stateText(), QStringLiteral("komplett"));
+    QCOMPARE(run.controller.panelText().stateText(), QStringLiteral("komplett"));
     QCOMPARE(run.output.plays.size(), 12);
     for (const Measurement &measurement : run.experiment.sequence().measurements()) {
         QCOMPARE(measurement.result, int(Right));
@@ -179,7 +179,7 @@ void RunControllerTest::mainTestRunsSixtyMeasurements()
 {
     Run run;
     run.controller.onStartMainTest();
-    QCOMPARE(run.controller.modeLabel(), QStringLiteral("Haupttest"));
+    QCOMPARE(run.controller.panelText().modeLabel(), QStringLiteral("Haupttest"));
     run.output.advanceMs(kCountdownMs);
     for (int i = 0; i < 60; ++i) {
         run.answerAfterMs(450 + i);
@@ -444,7 +444,7 @@ void RunControllerTest::abortDuringCountdownRecordsNothing()
     run.controller.onAbort();
     QCOMPARE(run.state(), ProgramState::ExpCompleted);
     QCOMPARE(run.controller.runState(), RunState::Aborted);
-    QCOMPARE(run.controller.stateText(), QStringLiteral("abgebrochen"));
+    QCOMPARE(run.controller.panelText().stateText(), QStringLiteral("abgebrochen"));
     QVERIFY(run.output.plays.isEmpty());
     QVERIFY(!run.output.isTimerRunning("wait"));
     for (const Measurement &measurement : run.experiment.sequence().measurements()) {
@@ -531,7 +531,7 @@ void RunControllerTest::trainingWithPictureFirstMeasuresFromThePicture()
     run.experiment.client().setRepetitions(1);
     run.controller.onStartTraining();
     QCOMPARE(run.experiment.sequence().count(), 6);
-    QCOMPARE(run.controller.modeLabel(), QStringLiteral("Training"));
+    QCOMPARE(run.controller.panelText().modeLabel(), QStringLiteral("Training"));
     run.output.advanceMs(kCountdownMs);
     const qint64 pictureUs = run.clock.nowUs();
     QVERIFY(run.controller.isHighlighted());

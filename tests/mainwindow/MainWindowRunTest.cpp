@@ -249,7 +249,7 @@ void MainWindowRunTest::preTestRunsByKeys()
     QCOMPARE(presented, 13);
     const ORVA_Experiment &experiment = content().experiment();
     QCOMPARE(content().controller().runState(), RunState::Finished);
-    QCOMPARE(content().controller().stateText(), QStringLiteral("komplett"));
+    QCOMPARE(content().controller().panelText().stateText(), QStringLiteral("komplett"));
     QCOMPARE(experiment.sequence().at(2).result, int(Wrong));
     QCOMPARE(experiment.sequence().at(4).result, int(Right));
     QCOMPARE(experiment.sequence().at(4).reactionTime, 540);
@@ -316,7 +316,7 @@ void MainWindowRunTest::abortKeyEndsARunningTraining()
     finishVerification();
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QCOMPARE(content().controller().runState(), RunState::Aborted);
-    QCOMPARE(content().controller().stateText(), QStringLiteral("abgebrochen"));
+    QCOMPARE(content().controller().panelText().stateText(), QStringLiteral("abgebrochen"));
     QCOMPARE(content().experiment().statistics()[0].count, 1);
 }
 
@@ -586,7 +586,7 @@ void MainWindowRunTest::runOpenedShowsItsOwnBarsAndToolTips()
         }
         content().onCommand(32842);
         QCOMPARE(content().controller().programState(), ProgramState::DataLoaded);
-        QCOMPARE(content().controller().stateText(), content().strings().text(167));
+        QCOMPARE(content().controller().panelText().stateText(), content().strings().text(167));
         QVERIFY2(!content().isGuideShown(), runBefore ? "after a run" : "before any run");
         QCOMPARE(content().resultToolTips(), saved);
         if (!runBefore)
