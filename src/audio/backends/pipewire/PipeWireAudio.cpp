@@ -5,19 +5,19 @@
 #include "audio/backends/pipewire/PipeWireConnection.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace orva {
 
-using namespace pipewire;
+namespace pipewire {
 
-struct PipeWireAudioOutput::Private : StreamState
+struct PlaybackStream : StreamState
 {
-    Private(const Clock &programClock, QString deviceName)
+    PlaybackStream(const Clock &programClock, QString deviceName)
         : StreamState(programClock, std::move(deviceName), "playback")
     { }
 
     FrameSource *source = nullptr;
-    std::atomic<qint64> underflows { 0 };
     /// Frames handed to the stream since it started; the clock model counts from its first.
     qint64 written = 0;
     qint64 requested = kBufferFrames;
@@ -65,74 +65,9 @@ struct PipeWireAudioOutput::Private : StreamState
     }
 };
 
-PipeWireAudioOutput::PipeWireAudioOutput(const Clock &clock, QString device)
-    : d(std::make_unique<Private>(clock, std::move(device)))
-{ }
-
-PipeWireAudioOutput::~PipeWireAudioOutput()
+struct CaptureStream : StreamState
 {
-    stop();
-}
-
-DeviceResult PipeWireAudioOutput::start(FrameSource &source)
-{
-    if (isRunning())
-        return DeviceResult::ok();
-    stop(); // what is left of a connection that was lost
-    Connection &connection = d->connection;
-    connection.playback = true;
-    connection.node = d->device.toUtf8();
-    connection.monitor = false;
-    const DeviceResult opened = connection.open("orva-playback");
-    if (!opened.isOk()) {
-        connection.close();
-        return opened;
-    }
-    d->source = &source;
-    d->firstFrame = source.nextFrame();
-    d->written = 0;
-    return d->connectTo(d.get(), 2);
-}
-
-void PipeWireAudioOutput::stop()
-{
-    d->stop();
-}
-
-bool PipeWireAudioOutput::isRunning() const
-{
-    return d->isRunning();
-}
-
-std::optional<qint64> PipeWireAudioOutput::frameTimeUs(qint64 frame) const
-{
-    return d->frameTimeUs(frame);
-}
-
-bool PipeWireAudioOutput::isClockSettled() const
-{
-    return d->isClockSettled();
-}
-
-bool PipeWireAudioOutput::isStalled() const
-{
-    return d->isStalled();
-}
-
-qint64 PipeWireAudioOutput::underflowCount() const
-{
-    return d->underflows + d->discontinuities();
-}
-
-QString PipeWireAudioOutput::description() const
-{
-    return QStringLiteral("PipeWire sink %1")
-        .arg(d->device.isEmpty() ? QStringLiteral("(default)") : d->device);
-}
-
-struct PipeWireAudioInput::Private : StreamState
-{
-    Private(const Clock &programClock, QString deviceName)
+    CaptureStream(const Clock &programClock, QString deviceName)
         : StreamState(programClock, std::move(deviceName), "capture")
     { }
 
@@ -180,14 +115,100 @@ struct PipeWireAudioInput::Private : StreamState
     }
 };
 
-PipeWireAudioInput::PipeWireAudioInput(const Clock &clock, QString device)
-    : d(std::make_unique<Private>(clock, std::move(device)))
+} // namespace pipewire
+
+using namespace pipewire;
+
+template<typename Device, typename Stream>
+PipeWireAudioDevice<Device, Stream>::PipeWireAudioDevice(const Clock &clock, QString device)
+    : d(std::make_unique<Stream>(clock, std::move(device)))
 { }
 
-PipeWireAudioInput::~PipeWireAudioInput()
+template<typename Device, typename Stream>
+PipeWireAudioDevice<Device, Stream>::~PipeWireAudioDevice()
 {
     stop();
 }
+
+template<typename Device, typename Stream> void PipeWireAudioDevice<Device, Stream>::stop()
+{
+    d->stop();
+}
+
+template<typename Device, typename Stream>
+bool PipeWireAudioDevice<Device, Stream>::isRunning() const
+{
+    return d->running && !d->connection.lost;
+}
+
+template<typename Device, typename Stream>
+std::optional<qint64> PipeWireAudioDevice<Device, Stream>::frameTimeUs(qint64 frame) const
+{
+    if (!isRunning())
+        return std::nullopt;
+    return d->model.frameTimeUs(frame - d->firstFrame);
+}
+
+template<typename Device, typename Stream>
+bool PipeWireAudioDevice<Device, Stream>::isClockSettled() const
+{
+    return isRunning() && d->model.isSettled();
+}
+
+template<typename Device, typename Stream>
+bool PipeWireAudioDevice<Device, Stream>::isStalled() const
+{
+    return d->stall.isStalled(d->clock.nowUs());
+}
+
+template<typename Device, typename Stream>
+qint64 PipeWireAudioDevice<Device, Stream>::discontinuities() const
+{
+    // A re-anchored clock is one the cycles may not have shown; so are a stall and a lost stream.
+    return d->cycles.discontinuities + d->model.reanchorCount() + d->stall.stalls()
+        + d->connection.losses;
+}
+
+template<typename Device, typename Stream>
+QString PipeWireAudioDevice<Device, Stream>::description() const
+{
+    const QString name = d->device.isEmpty() ? QStringLiteral("(default)") : d->device;
+    if constexpr (std::is_same_v<Device, AudioOutput>)
+        return QStringLiteral("PipeWire sink %1").arg(name);
+    else
+        return QStringLiteral("PipeWire source %1").arg(name);
+}
+
+template class PipeWireAudioDevice<AudioOutput, PlaybackStream>;
+template class PipeWireAudioDevice<AudioInput, CaptureStream>;
+
+PipeWireAudioOutput::PipeWireAudioOutput(const Clock &clock, QString device)
+    : PipeWireAudioDevice(clock, std::move(device))
+{ }
+
+DeviceResult PipeWireAudioOutput::start(FrameSource &source)
+{
+    if (isRunning())
+        return DeviceResult::ok();
+    stop(); // what is left of a connection that was lost
+    Connection &connection = d->connection;
+    connection.playback = true;
+    connection.node = d->device.toUtf8();
+    connection.monitor = false;
+    const DeviceResult opened = connection.open("orva-playback");
+    if (!opened.isOk()) {
+        connection.close();
+        return opened;
+    }
+    d->source = &source;
+    d->firstFrame = source.nextFrame();
+    d->written = 0;
+    return d->connectTo(d.get(), 2);
+}
+
+PipeWireAudioInput::PipeWireAudioInput(const Clock &clock, QString device)
+    : PipeWireAudioDevice(clock, std::move(device))
+{ }
 
 DeviceResult PipeWireAudioInput::start(CaptureSink &sink)
 {
@@ -217,42 +238,6 @@ DeviceResult PipeWireAudioInput::start(CaptureSink &sink)
     d->sink = &sink;
     d->firstFrame = d->nextFrame;
     return d->connectTo(d.get(), 1);
-}
-
-void PipeWireAudioInput::stop()
-{
-    d->stop();
-}
-
-bool PipeWireAudioInput::isRunning() const
-{
-    return d->isRunning();
-}
-
-std::optional<qint64> PipeWireAudioInput::frameTimeUs(qint64 frame) const
-{
-    return d->frameTimeUs(frame);
-}
-
-bool PipeWireAudioInput::isClockSettled() const
-{
-    return d->isClockSettled();
-}
-
-bool PipeWireAudioInput::isStalled() const
-{
-    return d->isStalled();
-}
-
-qint64 PipeWireAudioInput::overflowCount() const
-{
-    return d->discontinuities();
-}
-
-QString PipeWireAudioInput::description() const
-{
-    return QStringLiteral("PipeWire source %1")
-        .arg(d->device.isEmpty() ? QStringLiteral("(default)") : d->device);
 }
 
 bool pipeWireServerAnswers(int timeoutMs)

@@ -15,7 +15,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <optional>
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 
@@ -133,7 +132,8 @@ struct Connection
 
 /// What the playback and the capture stream share: the connection, the clock model of the
 /// stream's frames and the watches of its cycles. A stream derives from it and has process(),
-/// which the graph's data thread runs once a cycle.
+/// which the graph's data thread runs once a cycle; the devices' accessors read it from any
+/// thread.
 struct StreamState
 {
     StreamState(const Clock &programClock, QString deviceName, const char *role)
@@ -188,23 +188,6 @@ struct StreamState
     {
         connection.close();
         running = false;
-    }
-
-    bool isRunning() const { return running && !connection.lost; }
-    /// Program time of the program's frame `frame`.
-    std::optional<qint64> frameTimeUs(qint64 frame) const
-    {
-        if (!isRunning())
-            return std::nullopt;
-        return model.frameTimeUs(frame - firstFrame);
-    }
-    bool isClockSettled() const { return isRunning() && model.isSettled(); }
-    bool isStalled() const { return stall.isStalled(clock.nowUs()); }
-    /// The discontinuities of the stream's timing that the graph and the model noticed: a
-    /// re-anchored clock, which the cycles may not have shown, a stall and a lost stream.
-    qint64 discontinuities() const
-    {
-        return cycles.discontinuities + model.reanchorCount() + stall.stalls() + connection.losses;
     }
 };
 

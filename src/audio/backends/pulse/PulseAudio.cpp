@@ -12,6 +12,7 @@
 #include <chrono>
 #include <pulse/pulseaudio.h>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace orva {
@@ -286,25 +287,46 @@ struct TimingProbe
 
 } // namespace
 
-struct PulseAudioOutput::Private
+namespace pulse {
+
+/// What the playback and the capture stream share: the connection with its stream, the clock
+/// model of the stream's frames and the watch of its service. The devices' accessors read it from
+/// any thread; libpulse's thread writes it.
+struct Stream
 {
-    Private(const Clock &programClock, QString deviceName)
+    Stream(const Clock &programClock, QString deviceName, const char *role, bool playback)
         : clock(programClock)
         , device(std::move(deviceName))
-    { }
+        , model(QString::fromLatin1(role))
+        , probe { clock, model, playback }
+        , stall { role }
+    {
+        connection.role = role;
+    }
 
     const Clock &clock;
     QString device;
     Connection connection;
     pa_stream *stream = nullptr;
-    FrameSource *source = nullptr;
-    StreamClockModel model { QStringLiteral("playback") };
-    TimingProbe probe { clock, model, true };
+    StreamClockModel model;
+    TimingProbe probe;
+    /// The program's frame number of the stream's first frame; the clock model counts from it.
     std::atomic<qint64> firstFrame { 0 };
-    std::atomic<qint64> underflows { 0 };
+    /// Underruns of a playback stream, overflows of a capture stream (xruns), as the server
+    /// reports them.
+    std::atomic<qint64> xruns { 0 };
     std::atomic<bool> running { false };
+    StallWatch stall;
+};
+
+struct PlaybackStream : Stream
+{
+    PlaybackStream(const Clock &programClock, QString deviceName)
+        : Stream(programClock, std::move(deviceName), "playback", true)
+    { }
+
+    FrameSource *source = nullptr;
     std::vector<qint16> buffer;
-    StallWatch stall { "playback" };
 
     // libpulse's thread, with the stream the callback names.
     void write(pa_stream *named, size_t bytes)
@@ -323,135 +345,16 @@ struct PulseAudioOutput::Private
     }
 };
 
-PulseAudioOutput::PulseAudioOutput(const Clock &clock, QString device)
-    : d(std::make_unique<Private>(clock, std::move(device)))
-{ }
-
-PulseAudioOutput::~PulseAudioOutput()
+struct CaptureStream : Stream
 {
-    stop();
-}
-
-DeviceResult PulseAudioOutput::start(FrameSource &source)
-{
-    if (isRunning())
-        return DeviceResult::ok();
-    stop(); // what is left of a connection that was lost
-    d->connection.role = "playback";
-    d->connection.device = d->device.toUtf8();
-    const DeviceResult opened = d->connection.open("ORVA");
-    if (!opened.isOk()) {
-        d->connection.close();
-        return opened;
-    }
-    pa_threaded_mainloop *loop = d->connection.loop;
-    pa_threaded_mainloop_lock(loop);
-    const pa_sample_spec format { PA_SAMPLE_S16LE, kRate, 2 };
-    d->stream = pa_stream_new(d->connection.context, "ORVA playback", &format, nullptr);
-    d->source = &source;
-    d->firstFrame = source.nextFrame();
-    d->model.reset();
-    d->stall.begin();
-    d->probe.begin(d->stream);
-    d->connection.watch(d->stream);
-    pa_stream_set_write_callback(
-        d->stream,
-        [](pa_stream *stream, size_t bytes, void *p) {
-            static_cast<Private *>(p)->write(stream, bytes);
-        },
-        d.get());
-    pa_stream_set_underflow_callback(
-        d->stream, [](pa_stream *, void *p) { static_cast<Private *>(p)->underflows.fetch_add(1); },
-        d.get());
-    // A target latency of 50 ms, refilled every 10 ms: a busy machine that holds the writer up
-    // for 30 ms does not make it run dry. The latency costs no accuracy, the clock model knows it.
-    pa_buffer_attr attr;
-    attr.maxlength = uint32_t(-1);
-    attr.tlength = pa_usec_to_bytes(50'000, &format);
-    attr.prebuf = uint32_t(-1);
-    attr.minreq = pa_usec_to_bytes(10'000, &format);
-    attr.fragsize = uint32_t(-1);
-    const QByteArray &device = d->connection.device;
-    const int flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED;
-    const int result =
-        pa_stream_connect_playback(d->stream, device.isEmpty() ? nullptr : device.constData(),
-                                   &attr, pa_stream_flags_t(flags), nullptr, nullptr);
-    const int error = pa_context_errno(d->connection.context);
-    pa_threaded_mainloop_unlock(loop);
-    const DeviceResult connected =
-        result < 0 ? DeviceResult::fromPulseError(error) : d->connection.connectStream(d->stream);
-    if (!connected.isOk()) {
-        stop();
-        return connected;
-    }
-    d->running = true;
-    return DeviceResult::ok();
-}
-
-void PulseAudioOutput::stop()
-{
-    d->connection.release(d->stream);
-    d->connection.close();
-    d->probe.stream = nullptr; // libpulse's thread has ended
-    d->running = false;
-}
-
-bool PulseAudioOutput::isRunning() const
-{
-    return d->running && !d->connection.lost && !d->connection.movedAway;
-}
-
-std::optional<qint64> PulseAudioOutput::frameTimeUs(qint64 frame) const
-{
-    if (!isRunning())
-        return std::nullopt;
-    return d->model.frameTimeUs(frame - d->firstFrame);
-}
-
-bool PulseAudioOutput::isStalled() const
-{
-    return d->stall.isStalled(d->clock.nowUs());
-}
-
-bool PulseAudioOutput::isClockSettled() const
-{
-    return isRunning() && d->model.isSettled();
-}
-
-qint64 PulseAudioOutput::underflowCount() const
-{
-    // A re-anchored clock is a discontinuity the server may not have reported as an underrun;
-    // so are a stall, a lost connection and a stream moved to another device.
-    return d->underflows + d->model.reanchorCount() + d->stall.stalls() + d->connection.losses;
-}
-
-QString PulseAudioOutput::description() const
-{
-    return QStringLiteral("PulseAudio sink %1")
-        .arg(d->device.isEmpty() ? QStringLiteral("(default)") : d->device);
-}
-
-struct PulseAudioInput::Private
-{
-    Private(const Clock &programClock, QString deviceName)
-        : clock(programClock)
-        , device(std::move(deviceName))
+    CaptureStream(const Clock &programClock, QString deviceName)
+        : Stream(programClock, std::move(deviceName), "capture", false)
     { }
 
-    const Clock &clock;
-    QString device;
-    Connection connection;
-    pa_stream *stream = nullptr;
     CaptureSink *sink = nullptr;
-    StreamClockModel model { QStringLiteral("capture") };
-    TimingProbe probe { clock, model, false };
-    std::atomic<qint64> overflows { 0 };
-    std::atomic<bool> running { false };
-    StallWatch stall { "capture" };
     // Frames go on counting when the stream is opened anew; the clock model counts from the
     // stream's first frame.
     qint64 nextFrame = 0;
-    std::atomic<qint64> firstFrame { 0 };
     std::vector<qint16> silence;
 
     // libpulse's thread, with the stream the callback names.
@@ -479,21 +382,140 @@ struct PulseAudioInput::Private
     }
 };
 
-PulseAudioInput::PulseAudioInput(const Clock &clock, QString device)
-    : d(std::make_unique<Private>(clock, std::move(device)))
+} // namespace pulse
+
+template<typename Device, typename Stream>
+PulseAudioDevice<Device, Stream>::PulseAudioDevice(const Clock &clock, QString device)
+    : d(std::make_unique<Stream>(clock, std::move(device)))
 { }
 
-PulseAudioInput::~PulseAudioInput()
+template<typename Device, typename Stream> PulseAudioDevice<Device, Stream>::~PulseAudioDevice()
 {
     stop();
 }
+
+template<typename Device, typename Stream> void PulseAudioDevice<Device, Stream>::stop()
+{
+    d->connection.release(d->stream);
+    d->connection.close();
+    d->probe.stream = nullptr; // libpulse's thread has ended
+    d->running = false;
+}
+
+template<typename Device, typename Stream> bool PulseAudioDevice<Device, Stream>::isRunning() const
+{
+    return d->running && !d->connection.lost && !d->connection.movedAway;
+}
+
+template<typename Device, typename Stream>
+std::optional<qint64> PulseAudioDevice<Device, Stream>::frameTimeUs(qint64 frame) const
+{
+    if (!isRunning())
+        return std::nullopt;
+    return d->model.frameTimeUs(frame - d->firstFrame);
+}
+
+template<typename Device, typename Stream>
+bool PulseAudioDevice<Device, Stream>::isClockSettled() const
+{
+    return isRunning() && d->model.isSettled();
+}
+
+template<typename Device, typename Stream> bool PulseAudioDevice<Device, Stream>::isStalled() const
+{
+    return d->stall.isStalled(d->clock.nowUs());
+}
+
+template<typename Device, typename Stream>
+qint64 PulseAudioDevice<Device, Stream>::discontinuities() const
+{
+    // A re-anchored clock is a discontinuity the server may not have reported as an underrun or
+    // an overflow; so are a stall, a lost connection and a stream moved to another device.
+    return d->xruns + d->model.reanchorCount() + d->stall.stalls() + d->connection.losses;
+}
+
+template<typename Device, typename Stream>
+QString PulseAudioDevice<Device, Stream>::description() const
+{
+    const QString name = d->device.isEmpty() ? QStringLiteral("(default)") : d->device;
+    if constexpr (std::is_same_v<Device, AudioOutput>)
+        return QStringLiteral("PulseAudio sink %1").arg(name);
+    else
+        return QStringLiteral("PulseAudio source %1").arg(name);
+}
+
+template class PulseAudioDevice<AudioOutput, pulse::PlaybackStream>;
+template class PulseAudioDevice<AudioInput, pulse::CaptureStream>;
+
+PulseAudioOutput::PulseAudioOutput(const Clock &clock, QString device)
+    : PulseAudioDevice(clock, std::move(device))
+{ }
+
+DeviceResult PulseAudioOutput::start(FrameSource &source)
+{
+    if (isRunning())
+        return DeviceResult::ok();
+    stop(); // what is left of a connection that was lost
+    d->connection.device = d->device.toUtf8();
+    const DeviceResult opened = d->connection.open("ORVA");
+    if (!opened.isOk()) {
+        d->connection.close();
+        return opened;
+    }
+    pa_threaded_mainloop *loop = d->connection.loop;
+    pa_threaded_mainloop_lock(loop);
+    const pa_sample_spec format { PA_SAMPLE_S16LE, kRate, 2 };
+    d->stream = pa_stream_new(d->connection.context, "ORVA playback", &format, nullptr);
+    d->source = &source;
+    d->firstFrame = source.nextFrame();
+    d->model.reset();
+    d->stall.begin();
+    d->probe.begin(d->stream);
+    d->connection.watch(d->stream);
+    pa_stream_set_write_callback(
+        d->stream,
+        [](pa_stream *stream, size_t bytes, void *p) {
+            static_cast<pulse::PlaybackStream *>(p)->write(stream, bytes);
+        },
+        d.get());
+    pa_stream_set_underflow_callback(
+        d->stream,
+        [](pa_stream *, void *p) { static_cast<pulse::PlaybackStream *>(p)->xruns.fetch_add(1); },
+        d.get());
+    // A target latency of 50 ms, refilled every 10 ms: a busy machine that holds the writer up
+    // for 30 ms does not make it run dry. The latency costs no accuracy, the clock model knows it.
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = pa_usec_to_bytes(50'000, &format);
+    attr.prebuf = uint32_t(-1);
+    attr.minreq = pa_usec_to_bytes(10'000, &format);
+    attr.fragsize = uint32_t(-1);
+    const QByteArray &device = d->connection.device;
+    const int flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED;
+    const int result =
+        pa_stream_connect_playback(d->stream, device.isEmpty() ? nullptr : device.constData(),
+                                   &attr, pa_stream_flags_t(flags), nullptr, nullptr);
+    const int error = pa_context_errno(d->connection.context);
+    pa_threaded_mainloop_unlock(loop);
+    const DeviceResult connected =
+        result < 0 ? DeviceResult::fromPulseError(error) : d->connection.connectStream(d->stream);
+    if (!connected.isOk()) {
+        stop();
+        return connected;
+    }
+    d->running = true;
+    return DeviceResult::ok();
+}
+
+PulseAudioInput::PulseAudioInput(const Clock &clock, QString device)
+    : PulseAudioDevice(clock, std::move(device))
+{ }
 
 DeviceResult PulseAudioInput::start(CaptureSink &sink)
 {
     if (isRunning())
         return DeviceResult::ok();
     stop(); // what is left of a connection that was lost
-    d->connection.role = "capture";
     d->connection.device = d->device.toUtf8();
     const DeviceResult opened = d->connection.open("ORVA capture");
     if (!opened.isOk()) {
@@ -512,10 +534,13 @@ DeviceResult PulseAudioInput::start(CaptureSink &sink)
     d->connection.watch(d->stream);
     pa_stream_set_read_callback(
         d->stream,
-        [](pa_stream *stream, size_t, void *p) { static_cast<Private *>(p)->read(stream); },
+        [](pa_stream *stream, size_t, void *p) {
+            static_cast<pulse::CaptureStream *>(p)->read(stream);
+        },
         d.get());
     pa_stream_set_overflow_callback(
-        d->stream, [](pa_stream *, void *p) { static_cast<Private *>(p)->overflows.fetch_add(1); },
+        d->stream,
+        [](pa_stream *, void *p) { static_cast<pulse::CaptureStream *>(p)->xruns.fetch_add(1); },
         d.get());
     // Fragments of 256 frames.
     pa_buffer_attr attr;
@@ -539,47 +564,6 @@ DeviceResult PulseAudioInput::start(CaptureSink &sink)
     }
     d->running = true;
     return DeviceResult::ok();
-}
-
-void PulseAudioInput::stop()
-{
-    d->connection.release(d->stream);
-    d->connection.close();
-    d->probe.stream = nullptr; // libpulse's thread has ended
-    d->running = false;
-}
-
-bool PulseAudioInput::isRunning() const
-{
-    return d->running && !d->connection.lost && !d->connection.movedAway;
-}
-
-std::optional<qint64> PulseAudioInput::frameTimeUs(qint64 frame) const
-{
-    if (!isRunning())
-        return std::nullopt;
-    return d->model.frameTimeUs(frame - d->firstFrame);
-}
-
-bool PulseAudioInput::isStalled() const
-{
-    return d->stall.isStalled(d->clock.nowUs());
-}
-
-bool PulseAudioInput::isClockSettled() const
-{
-    return isRunning() && d->model.isSettled();
-}
-
-qint64 PulseAudioInput::overflowCount() const
-{
-    return d->overflows + d->model.reanchorCount() + d->stall.stalls() + d->connection.losses;
-}
-
-QString PulseAudioInput::description() const
-{
-    return QStringLiteral("PulseAudio source %1")
-        .arg(d->device.isEmpty() ? QStringLiteral("(default)") : d->device);
 }
 
 } // namespace orva
