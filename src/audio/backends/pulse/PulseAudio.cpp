@@ -451,50 +451,32 @@ PulseAudioOutput::PulseAudioOutput(const Clock &clock, QString device)
     : PulseAudioDevice(clock, std::move(device))
 { }
 
-DeviceResult PulseAudioOutput::start(FrameSource &source)
+template<typename Device, typename Stream>
+template<typename Connect>
+DeviceResult PulseAudioDevice<Device, Stream>::startStream(const char *client,
+                                                           const char *name,
+                                                           int channels,
+                                                           Connect connect)
 {
     if (isRunning())
         return DeviceResult::ok();
     stop(); // what is left of a connection that was lost
     d->connection.device = d->device.toUtf8();
-    const DeviceResult opened = d->connection.open("ORVA");
+    const DeviceResult opened = d->connection.open(client);
     if (!opened.isOk()) {
         d->connection.close();
         return opened;
     }
     pa_threaded_mainloop *loop = d->connection.loop;
     pa_threaded_mainloop_lock(loop);
-    const pa_sample_spec format { PA_SAMPLE_S16LE, kRate, 2 };
-    d->stream = pa_stream_new(d->connection.context, "ORVA playback", &format, nullptr);
-    d->source = &source;
-    d->firstFrame = source.nextFrame();
+    const pa_sample_spec format { PA_SAMPLE_S16LE, kRate, uint8_t(channels) };
+    d->stream = pa_stream_new(d->connection.context, name, &format, nullptr);
     d->model.reset();
     d->stall.begin();
     d->probe.begin(d->stream);
     d->connection.watch(d->stream);
-    pa_stream_set_write_callback(
-        d->stream,
-        [](pa_stream *stream, size_t bytes, void *p) {
-            static_cast<pulse::PlaybackStream *>(p)->write(stream, bytes);
-        },
-        d.get());
-    pa_stream_set_underflow_callback(
-        d->stream,
-        [](pa_stream *, void *p) { static_cast<pulse::PlaybackStream *>(p)->xruns.fetch_add(1); },
-        d.get());
-    // A target latency of 50 ms, refilled every 10 ms: a busy machine that holds the writer up
-    // for 30 ms does not make it run dry. The latency costs no accuracy, the clock model knows it.
-    pa_buffer_attr attr;
-    attr.maxlength = uint32_t(-1);
-    attr.tlength = pa_usec_to_bytes(50'000, &format);
-    attr.prebuf = uint32_t(-1);
-    attr.minreq = pa_usec_to_bytes(10'000, &format);
-    attr.fragsize = uint32_t(-1);
     const QByteArray &device = d->connection.device;
-    const int flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED;
-    const int result =
-        pa_stream_connect_playback(d->stream, device.isEmpty() ? nullptr : device.constData(),
-                                   &attr, pa_stream_flags_t(flags), nullptr, nullptr);
+    const int result = connect(format, device.isEmpty() ? nullptr : device.constData());
     const int error = pa_context_errno(d->connection.context);
     pa_threaded_mainloop_unlock(loop);
     const DeviceResult connected =
@@ -507,63 +489,71 @@ DeviceResult PulseAudioOutput::start(FrameSource &source)
     return DeviceResult::ok();
 }
 
+DeviceResult PulseAudioOutput::start(FrameSource &source)
+{
+    return startStream(
+        "ORVA", "ORVA playback", 2, [&](const pa_sample_spec &format, const char *device) {
+            d->source = &source;
+            d->firstFrame = source.nextFrame();
+            pa_stream_set_write_callback(
+                d->stream,
+                [](pa_stream *stream, size_t bytes, void *p) {
+                    static_cast<pulse::PlaybackStream *>(p)->write(stream, bytes);
+                },
+                d.get());
+            pa_stream_set_underflow_callback(
+                d->stream,
+                [](pa_stream *, void *p) {
+                    static_cast<pulse::PlaybackStream *>(p)->xruns.fetch_add(1);
+                },
+                d.get());
+            // A target latency of 50 ms, refilled every 10 ms: a busy machine that holds the writer
+            // up for 30 ms does not make it run dry. The latency costs no accuracy, the clock model
+            // knows it.
+            pa_buffer_attr attr;
+            attr.maxlength = uint32_t(-1);
+            attr.tlength = pa_usec_to_bytes(50'000, &format);
+            attr.prebuf = uint32_t(-1);
+            attr.minreq = pa_usec_to_bytes(10'000, &format);
+            attr.fragsize = uint32_t(-1);
+            const int flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED;
+            return pa_stream_connect_playback(d->stream, device, &attr, pa_stream_flags_t(flags),
+                                              nullptr, nullptr);
+        });
+}
+
 PulseAudioInput::PulseAudioInput(const Clock &clock, QString device)
     : PulseAudioDevice(clock, std::move(device))
 { }
 
 DeviceResult PulseAudioInput::start(CaptureSink &sink)
 {
-    if (isRunning())
-        return DeviceResult::ok();
-    stop(); // what is left of a connection that was lost
-    d->connection.device = d->device.toUtf8();
-    const DeviceResult opened = d->connection.open("ORVA capture");
-    if (!opened.isOk()) {
-        d->connection.close();
-        return opened;
-    }
-    pa_threaded_mainloop *loop = d->connection.loop;
-    pa_threaded_mainloop_lock(loop);
-    const pa_sample_spec format { PA_SAMPLE_S16LE, kRate, 1 };
-    d->stream = pa_stream_new(d->connection.context, "ORVA capture", &format, nullptr);
-    d->sink = &sink;
-    d->firstFrame = d->nextFrame;
-    d->model.reset();
-    d->stall.begin();
-    d->probe.begin(d->stream);
-    d->connection.watch(d->stream);
-    pa_stream_set_read_callback(
-        d->stream,
-        [](pa_stream *stream, size_t, void *p) {
-            static_cast<pulse::CaptureStream *>(p)->read(stream);
-        },
-        d.get());
-    pa_stream_set_overflow_callback(
-        d->stream,
-        [](pa_stream *, void *p) { static_cast<pulse::CaptureStream *>(p)->xruns.fetch_add(1); },
-        d.get());
-    // Fragments of 256 frames.
-    pa_buffer_attr attr;
-    attr.maxlength = uint32_t(-1);
-    attr.tlength = uint32_t(-1);
-    attr.prebuf = uint32_t(-1);
-    attr.minreq = uint32_t(-1);
-    attr.fragsize = 256 * 2;
-    const QByteArray &device = d->connection.device;
-    const int flags = PA_STREAM_ADJUST_LATENCY;
-    const int result =
-        pa_stream_connect_record(d->stream, device.isEmpty() ? nullptr : device.constData(), &attr,
-                                 pa_stream_flags_t(flags));
-    const int error = pa_context_errno(d->connection.context);
-    pa_threaded_mainloop_unlock(loop);
-    const DeviceResult connected =
-        result < 0 ? DeviceResult::fromPulseError(error) : d->connection.connectStream(d->stream);
-    if (!connected.isOk()) {
-        stop();
-        return connected;
-    }
-    d->running = true;
-    return DeviceResult::ok();
+    return startStream(
+        "ORVA capture", "ORVA capture", 1, [&](const pa_sample_spec &, const char *device) {
+            d->sink = &sink;
+            d->firstFrame = d->nextFrame;
+            pa_stream_set_read_callback(
+                d->stream,
+                [](pa_stream *stream, size_t, void *p) {
+                    static_cast<pulse::CaptureStream *>(p)->read(stream);
+                },
+                d.get());
+            pa_stream_set_overflow_callback(
+                d->stream,
+                [](pa_stream *, void *p) {
+                    static_cast<pulse::CaptureStream *>(p)->xruns.fetch_add(1);
+                },
+                d.get());
+            // Fragments of 256 frames.
+            pa_buffer_attr attr;
+            attr.maxlength = uint32_t(-1);
+            attr.tlength = uint32_t(-1);
+            attr.prebuf = uint32_t(-1);
+            attr.minreq = uint32_t(-1);
+            attr.fragsize = 256 * 2;
+            return pa_stream_connect_record(d->stream, device, &attr,
+                                            pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY));
+        });
 }
 
 } // namespace orva

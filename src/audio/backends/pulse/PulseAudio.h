@@ -36,6 +36,11 @@ protected:
     /// The underruns of a playback stream or the overflows of a capture stream that the server
     /// reported, and every other discontinuity of the stream's timing.
     qint64 discontinuities() const;
+    /// Connects to the server as `client` and a new stream of `channels` at the program's rate:
+    /// `connect` (under the loop's lock) points the stream at its source or sink, sets its
+    /// callbacks and connects it, returning libpulse's result. What a failure leaves is stopped.
+    template<typename Connect>
+    DeviceResult startStream(const char *client, const char *name, int channels, Connect connect);
 
     std::unique_ptr<Stream> d;
 };
