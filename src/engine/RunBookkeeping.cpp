@@ -36,13 +36,6 @@ void RunBookkeeping::begin()
     m_noise.startContinuous();
 }
 
-void RunBookkeeping::syllableStarted()
-{
-    m_earlyOnsets.syllableStarted();
-    // Adaptive noise track: the play copy or the continuous noise at the track's level.
-    m_noise.applyAdaptive();
-}
-
 bool RunBookkeeping::syllableEnded(const Measurement *current, bool rejected)
 {
     const bool kept = !rejected && current;

@@ -29,7 +29,10 @@ public:
     /// The countdown begins: the history's entry, the adaptive noise's start level from that
     /// history, the continuous noise.
     void begin();
-    void syllableStarted();
+    void syllableStarted() { m_earlyOnsets.syllableStarted(); }
+    /// The current syllable is about to be presented: its play copy or the continuous noise at
+    /// the adaptive track's level.
+    void applyAdaptiveNoise() { m_noise.applyAdaptive(); }
     void onsetTooEarly() { m_earlyOnsets.onsetTooEarly(); }
     /// The current syllable ended: a judged one (`current`, not `rejected`) is written to the
     /// history and steps the adaptive noise. Whether it was kept.

@@ -284,6 +284,7 @@ void RunController::startSyllable()
         dueUs = m_syllableClock.takeDueUs(m_clock.nowUs());
     else
         m_syllableClock.dropDue();
+    m_bookkeeping.applyAdaptiveNoise();
     m_syllableClock.syllableStarted(m_output.audioGlitchCount(), m_output.isSoundSettled());
     const bool testMode = m_experiment.isTestMode();
     const SyllablePresentation::Started started = m_presentation.present(
