@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ORVA_Experiment.h"
 
+#include "engine/TrainingSettings.h"
 #include "support/Logger.h"
 
 #include <algorithm>
@@ -60,9 +61,10 @@ void ORVA_Experiment::prepareRun(RunMode mode)
         length = kMainTestLength;
         break;
     case Training:
-        // Repetitions come from a file and are not range-checked there.
-        length = qint64(m_material->trainSyllableList().sizeOf(m_client.chosenList(expLanguage())))
-            * qBound(0, m_client.repetitions(), 1000);
+        // The length the training panel announces; it limits the repetitions, which a file may
+        // hold out of range.
+        length =
+            TrainingSettings::runLength(m_client, m_material->trainSyllableList(), expLanguage());
         break;
     default:
         return;

@@ -19,16 +19,16 @@ std::optional<RunRefusal> RunStartCheck::refusal(ProgramState state,
 {
     if (!mayStartRun(state))
         return RunRefusal { QString(), QStringLiteral("END 10: Start Experiment\n") };
-    if (mode == Training
-        && (experiment.client().repetitions() <= 0
-            || !experiment.material().runList(Training, experiment.client()))) {
+    const SyllableMaterial &material = experiment.material();
+    const SyllableList *list = material.runList(mode, experiment.client());
+    if (mode == Training && (experiment.client().repetitions() <= 0 || !list)) {
         // The settings may store no list or a count of 0 (a deleted own list): such a run would
         // have no syllables or read a list that does not exist.
         return RunRefusal { m_strings.text(Text::kNoTrainingChoice),
                             QStringLiteral(
                                 "END 15: Start Experiment, no training list or syllable count\n") };
     }
-    if (!experiment.material().canStartRun(mode, experiment.client())) {
+    if (!material.canStartRun(mode, experiment.client())) {
         // A missing stock or training list would leave the run without syllables.
         return RunRefusal {
             m_strings.text(Text::kRunMaterialMissing),
@@ -38,8 +38,7 @@ std::optional<RunRefusal> RunStartCheck::refusal(ProgramState state,
     // A run on sound that does not work would blame the client for the machine: every syllable
     // would end as "no answer".
     QString problem = output.soundProblem();
-    const QStringList unplayable = experiment.material().unplayableSyllables(
-        mode, experiment.material().runList(mode, experiment.client()));
+    const QStringList unplayable = material.unplayableSyllables(mode, list);
     if (!unplayable.isEmpty())
         problem += (problem.isEmpty() ? QString() : QStringLiteral("\n"))
             + m_strings.text(Text::kUnplayableRecordings)
